@@ -1,0 +1,88 @@
+#include "catalog/catalog_schema.h"
+
+using namespace Qt::StringLiterals;
+
+namespace catalog {
+
+QString tableName(CatalogTable table) {
+    switch (table) {
+    case CatalogTable::Books:
+        return kBooks.toString();
+    case CatalogTable::Publishers:
+        return kPublishers.toString();
+    case CatalogTable::Rating:
+        return kRating.toString();
+    case CatalogTable::Store:
+        return kStore.toString();
+    case CatalogTable::LoanedTo:
+        return kLoanedTo.toString();
+    }
+    Q_UNREACHABLE();
+    return QString();
+}
+
+const QStringList& columnNames(CatalogTable table) {
+    static const QStringList books = {u"DVD"_s,
+                                      u"Star"_s,
+                                      u"Director"_s,
+                                      u"Year Released"_s,
+                                      u"Studio"_s,
+                                      u"ID"_s,
+                                      u"Length"_s,
+                                      u"Genre"_s,
+                                      u"Store"_s,
+                                      u"Price"_s,
+                                      u"Series"_s,
+                                      u"Part of Series"_s,
+                                      u"Number of Series"_s,
+                                      u"CoStar"_s,
+                                      u"Purchase Date"_s,
+                                      u"Producer"_s,
+                                      u"Country"_s,
+                                      u"Subgenre"_s,
+                                      u"Room"_s,
+                                      u"Case"_s,
+                                      u"Shelf"_s,
+                                      u"Cover Type"_s,
+                                      u"Cover Picture"_s};
+    static const QStringList publishers = {u"Studio"_s, u"Address"_s, u"City"_s,
+                                           u"State"_s,  u"Zip"_s,     u"Website"_s};
+    static const QStringList rating = {u"DVD"_s, u"Review"_s, u"DVD Rating"_s};
+    static const QStringList store = {u"Store"_s, u"Store Rating"_s, u"Website"_s};
+    static const QStringList loanedTo = {u"Name"_s, u"Address"_s, u"City"_s,        u"State"_s,
+                                         u"Zip"_s,  u"ID"_s,      u"Loaned Date"_s, u"Returned"_s};
+    switch (table) {
+    case CatalogTable::Books:
+        return books;
+    case CatalogTable::Publishers:
+        return publishers;
+    case CatalogTable::Rating:
+        return rating;
+    case CatalogTable::Store:
+        return store;
+    case CatalogTable::LoanedTo:
+        return loanedTo;
+    }
+    Q_UNREACHABLE();
+    return books;
+}
+
+const QList<CatalogTable>& catalogTables() {
+    static const QList<CatalogTable> order = {CatalogTable::Books, CatalogTable::Publishers,
+                                              CatalogTable::Rating, CatalogTable::Store,
+                                              CatalogTable::LoanedTo};
+    return order;
+}
+
+DataSet newCatalog() {
+    DataSet catalog(kCatalogName.toString());
+    for (CatalogTable which : catalogTables()) {
+        DataTable table(tableName(which));
+        for (const QString& column : columnNames(which))
+            table.addColumn(column);
+        catalog.addTable(std::move(table));
+    }
+    return catalog;
+}
+
+} // namespace catalog

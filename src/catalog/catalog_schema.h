@@ -1,0 +1,71 @@
+#pragma once
+
+// The catalog: the data set "Catalog of Books" with its five tables and their text columns,
+// in the order in which other code addresses them by index.
+
+#include "catalog/data_set.h"
+
+namespace catalog {
+
+inline constexpr QStringView kCatalogName = u"Catalog of Books";
+inline constexpr QStringView kBooks = u"Books";
+inline constexpr QStringView kPublishers = u"Publishers";
+inline constexpr QStringView kRating = u"Rating";
+inline constexpr QStringView kStore = u"Store";
+inline constexpr QStringView kLoanedTo = u"Loaned to";
+
+// The text of "Returned" while a disc is out.
+inline constexpr QStringView kStillOut = u"Still Out";
+
+enum class CatalogTable { Books, Publishers, Rating, Store, LoanedTo };
+
+// Column indices of "Books".
+enum BooksColumn : qsizetype {
+    BookTitle = 0,
+    BookStar,
+    BookDirector,
+    BookYear,
+    BookStudio,
+    BookId,
+    BookLength,
+    BookGenre,
+    BookStore,
+    BookPrice,
+    BookSeries,
+    BookPartOfSeries,
+    BookNumberOfSeries,
+    BookCoStar,
+    BookPurchaseDate,
+    BookProducer,
+    BookCountry,
+    BookSubgenre,
+    BookRoom,
+    BookCase,
+    BookShelf,
+    BookCoverType,
+    BookCoverPicture,
+    BooksColumnCount
+};
+
+// Column indices of "Loaned to".
+enum LoanColumn : qsizetype {
+    LoanName = 0,
+    LoanAddress,
+    LoanCity,
+    LoanState,
+    LoanZip,
+    LoanId,
+    LoanDate,
+    LoanReturned,
+    LoanColumnCount
+};
+
+QString tableName(CatalogTable table);
+const QStringList& columnNames(CatalogTable table);
+// The tables in catalog order.
+const QList<CatalogTable>& catalogTables();
+
+// A fresh, empty catalog: the five tables in order, each with all its columns, no rows.
+DataSet newCatalog();
+
+} // namespace catalog

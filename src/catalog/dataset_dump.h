@@ -1,0 +1,17 @@
+#pragma once
+
+// A plain-text listing of a data set, one line per row, for scripts and for comparing files:
+//   # DATASET <name>
+//   # TABLE <name>            (for every table in order)
+//   <column names, tab-separated>
+//   <one line per row, cells tab-separated>
+// In names and cells a backslash is \\, a tab \t, a line feed \n, a carriage return \r; an
+// unset cell is \N, and a cell's leading # is \#.
+
+#include "catalog/data_set.h"
+
+namespace catalog {
+
+QString dumpDataSet(const DataSet& set);
+
+} // namespace catalog

@@ -1,0 +1,44 @@
+#pragma once
+
+// The keyed sorted insertion through which every row enters a catalog table: a linear scan
+// by the key column finds the first row whose key does not sort before the new key; if that
+// one row holds the new key it is overwritten in place, else the new row is inserted there.
+//
+// The window's addbook ... addloan wrap these with their own before- and after-steps.
+
+#include "catalog/catalog_schema.h"
+#include "catalog/culture_collation.h"
+#include "catalog/data_set.h"
+
+namespace catalog {
+
+struct SortedKey {
+    QString scanColumn;       // the column the scan compares
+    QStringList matchColumns; // all must be equal for the stop row to be overwritten
+};
+
+// "Books" scans on "DVD" and matches "DVD" and "ID"; the other tables scan and match on
+// their first column.
+SortedKey sortedKey(CatalogTable table);
+
+struct InsertionResult {
+    qsizetype position = 0; // where the row now stands
+    bool replaced = false;  // an existing row was overwritten rather than a new one added
+};
+
+InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedKey& key,
+                             const CultureCollation& collation);
+
+// A row of `table` whose cells are `texts` in column order (any further cells unset).
+DataRow rowFromTexts(const DataTable& table, const QStringList& texts);
+
+// Inserts `texts` (all the table's columns, in order) into the catalog table `which`.
+InsertionResult insertCatalogRow(DataSet& catalog, CatalogTable which, const QStringList& texts,
+                                 const CultureCollation& collation);
+
+// The eight cells of a new loan: the seven given texts and "Returned" = "Still Out".
+QStringList loanTexts(const QString& name, const QString& address, const QString& city,
+                      const QString& state, const QString& zip, const QString& id,
+                      const QString& date);
+
+} // namespace catalog

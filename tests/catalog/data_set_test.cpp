@@ -1,0 +1,154 @@
+#include "catalog/catalog_schema.h"
+#include "catalog/data_set.h"
+
+#include <gtest/gtest.h>
+
+using namespace catalog;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DataTable tableWithRows(const QStringList& firstCells) {
+    DataTable table(u"T"_s);
+    table.addColumn(u"A"_s);
+    table.addColumn(u"B"_s);
+    for (const QString& cell : firstCells) {
+        DataRow row = table.newRow();
+        row.setText(0, cell);
+        table.appendRow(row);
+    }
+    return table;
+}
+
+QStringList firstColumn(const DataTable& table) {
+    QStringList cells;
+    for (const DataRow& row : table.rows())
+        cells.append(row.text(0));
+    return cells;
+}
+
+} // namespace
+
+TEST(DataRow, UnsetDiffersFromEmptyAndReadsAsEmptyText) {
+    DataRow row(3);
+    EXPECT_FALSE(row.isSet(0));
+    EXPECT_EQ(row.text(0), u""_s);
+    EXPECT_EQ(row.value(0), std::nullopt);
+
+    row.setText(0, u"");
+    EXPECT_TRUE(row.isSet(0));
+    EXPECT_EQ(row.value(0), std::optional<QString>(u""_s));
+
+    row.unset(0);
+    EXPECT_FALSE(row.isSet(0));
+}
+
+TEST(DataRow, CellsKeepTheirOwnTextsWhateverOrderTheyAreWrittenIn) {
+    DataRow row(4);
+    row.setText(2, u"third");
+    row.setText(0, u"first");
+    row.setText(3, u"");
+    row.setText(2, u"3rd, longer than before");
+    row.setText(0, u"1");
+    row.setText(1, u"two\nlines \U0001F600");
+    row.unset(3);
+    EXPECT_EQ(row.text(0), u"1"_s);
+    EXPECT_EQ(row.text(1), u"two\nlines \U0001F600"_s);
+    EXPECT_EQ(row.text(2), u"3rd, longer than before"_s);
+    EXPECT_FALSE(row.isSet(3));
+    // A column added after the row was made reads as unset.
+    EXPECT_FALSE(row.isSet(7));
+    EXPECT_EQ(row.text(7), u""_s);
+    row.setText(5, u"late");
+    EXPECT_EQ(row.text(5), u"late"_s);
+    EXPECT_FALSE(row.isSet(4));
+}
+
+TEST(DataSet, NamesDefaultLikeTheComponent) {
+    DataSet set;
+    EXPECT_EQ(set.name(), u"NewDataSet"_s);
+    set.addTable(DataTable());
+    set.addTable(u"Table3"_s);
+    set.addTable(DataTable());
+    set.addTable(DataTable());
+    QStringList names;
+    for (const DataTable& t : set.tables())
+        names.append(t.name());
+    EXPECT_EQ(names, (QStringList{u"Table1"_s, u"Table3"_s, u"Table2"_s, u"Table4"_s}));
+    EXPECT_THROW(set.addTable(u"Table1"_s), LookupError);
+}
+
+TEST(DataSet, LookUpExactFirstThenTheOneCaseInsensitiveMatch) {
+    DataSet catalog = newCatalog();
+    EXPECT_EQ(&catalog.table(u"books"), &catalog.table(0));
+    const DataTable& loans = catalog.table(u"Loaned to");
+    EXPECT_EQ(loans.column(u"LOaned Date"), LoanDate);
+    EXPECT_THROW(catalog.table(u"Bookz"), LookupError);
+    EXPECT_THROW(static_cast<void>(loans.column(u"Loaned")), LookupError);
+
+    DataTable twins(u"T"_s);
+    twins.addColumn(u"Id"_s);
+    twins.addColumn(u"ID"_s);
+    EXPECT_EQ(twins.column(u"ID"), 1);
+    EXPECT_EQ(twins.findColumn(u"id"), -1); // two case-insensitive matches: none is taken
+    EXPECT_THROW(twins.addColumn(u"ID"_s), LookupError);
+}
+
+TEST(DataTable, InsertAppendAndDeleteMoveRowsAtOnce) {
+    DataTable table = tableWithRows({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s});
+    table.removeRow(2);
+    EXPECT_EQ(table.rowCount(), 4);
+    EXPECT_EQ(table.text(2, 0), u"4"_s);
+
+    DataRow first = table.newRow();
+    first.setText(0, u"first");
+    table.insertRow(0, first);
+    DataRow last = table.newRow();
+    last.setText(0, u"last");
+    table.insertRow(table.rowCount(), last);
+    EXPECT_EQ(firstColumn(table),
+              (QStringList{u"first"_s, u"1"_s, u"2"_s, u"4"_s, u"5"_s, u"last"_s}));
+
+    EXPECT_THROW(table.insertRow(table.rowCount() + 1, table.newRow()), LookupError);
+    EXPECT_THROW(table.removeRow(-1), LookupError);
+    EXPECT_THROW(static_cast<void>(table.row(table.rowCount())), LookupError);
+}
+
+TEST(DataSet, CopyIsIndependentOfTheOriginal) {
+    DataSet live = newCatalog();
+    DataRow original = live.table(u"Books").newRow();
+    original.setText(BookTitle, u"Original");
+    live.table(u"Books").appendRow(original);
+    const DataSet snapshot = live;
+
+    DataRow added = live.table(u"Books").newRow();
+    added.setText(BookTitle, u"Added later");
+    live.table(u"Books").appendRow(added);
+    live.table(u"Books").setText(0, BookTitle, u"Changed");
+
+    EXPECT_EQ(snapshot.table(u"Books").rowCount(), 1);
+    EXPECT_EQ(snapshot.table(u"Books").text(0, BookTitle), u"Original"_s);
+    EXPECT_EQ(live.table(u"Books").rowCount(), 2);
+}
+
+TEST(Catalog, FreshCatalogHasFiveEmptyTablesInOrder) {
+    const DataSet catalog = newCatalog();
+    EXPECT_EQ(catalog.name(), u"Catalog of Books"_s);
+    ASSERT_EQ(catalog.tableCount(), 5);
+    const QList<std::pair<QString, qsizetype>> expected = {{u"Books"_s, 23},
+                                                           {u"Publishers"_s, 6},
+                                                           {u"Rating"_s, 3},
+                                                           {u"Store"_s, 3},
+                                                           {u"Loaned to"_s, 8}};
+    for (qsizetype t = 0; t < 5; ++t) {
+        EXPECT_EQ(catalog.table(t).name(), expected[t].first);
+        EXPECT_EQ(catalog.table(t).columnCount(), expected[t].second);
+        EXPECT_EQ(catalog.table(t).rowCount(), 0);
+    }
+    const DataTable& books = catalog.table(0);
+    EXPECT_EQ(books.columnName(0), u"DVD"_s);
+    EXPECT_EQ(books.columnName(BookYear), u"Year Released"_s);
+    EXPECT_EQ(books.columnName(BookId), u"ID"_s);
+    EXPECT_EQ(books.columnName(BookCoverPicture), u"Cover Picture"_s);
+    EXPECT_EQ(catalog.table(4).columnName(LoanReturned), u"Returned"_s);
+}

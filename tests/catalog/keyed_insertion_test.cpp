@@ -1,0 +1,132 @@
+#include "catalog/keyed_insertion.h"
+
+#include <gtest/gtest.h>
+
+using namespace catalog;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const CultureCollation& collation() {
+    static const CultureCollation c(QLocale(u"en_US"_s));
+    return c;
+}
+
+QStringList book(const QString& title, const QString& id, const QString& star = QString()) {
+    QStringList texts(BooksColumnCount, QString());
+    texts[BookTitle] = title;
+    texts[BookId] = id;
+    texts[BookStar] = star;
+    return texts;
+}
+
+QStringList titlesAndIds(const DataSet& catalog) {
+    QStringList out;
+    const DataTable& books = catalog.table(u"Books");
+    for (const DataRow& row : books.rows())
+        out.append(row.text(BookTitle) + u'/' + row.text(BookId));
+    return out;
+}
+
+QStringList firstCells(const DataTable& table) {
+    QStringList out;
+    for (const DataRow& row : table.rows())
+        out.append(row.text(0));
+    return out;
+}
+
+} // namespace
+
+TEST(KeyedInsertion, BooksStayInTitleOrderWithEqualKeysOverwritten) {
+    struct Step {
+        QString title, id, star;
+        qsizetype position;
+        bool replaced;
+    };
+    // Each step inserts into the result of the previous one.
+    const QList<Step> steps = {
+        {u"Movie"_s, u"1"_s, u"a"_s, 0, false}, // empty table
+        {u"Zebra"_s, u"2"_s, u"a"_s, 1, false}, // after every key: appended
+        {u"apple"_s, u"3"_s, u"a"_s, 0, false}, // before Movie, ignoring case
+        {u"Movie"_s, u"1"_s, u"b"_s, 1, true},  // same title and ID: in place
+        {u"Movie"_s, u"9"_s, u"a"_s, 1, false}, // same title, new ID: before the first
+        {u"movie"_s, u"9"_s, u"a"_s, 1, false}, // lower case first, a different key
+        {u"Movié"_s, u"9"_s, u"a"_s, 4, false}, // accents after the plain letters
+        {u""_s, u""_s, u"a"_s, 0, false},       // the empty title leads
+    };
+    DataSet catalog = newCatalog();
+    for (const Step& step : steps) {
+        const InsertionResult result = insertCatalogRow(
+            catalog, CatalogTable::Books, book(step.title, step.id, step.star), collation());
+        EXPECT_EQ(result.position, step.position) << step.title.toStdString();
+        EXPECT_EQ(result.replaced, step.replaced) << step.title.toStdString();
+    }
+    EXPECT_EQ(titlesAndIds(catalog), (QStringList{u"/"_s, u"apple/3"_s, u"movie/9"_s, u"Movie/9"_s,
+                                                  u"Movie/1"_s, u"Movié/9"_s, u"Zebra/2"_s}));
+    EXPECT_EQ(catalog.table(u"Books").text(4, BookStar), u"b"_s);
+}
+
+TEST(KeyedInsertion, OnlyTheFirstRowWithTheTitleIsTested) {
+    DataSet catalog = newCatalog();
+    DataTable& books = catalog.table(u"Books");
+    books.appendRow(rowFromTexts(books, book(u"T"_s, u"1"_s)));
+    books.appendRow(rowFromTexts(books, book(u"T"_s, u"2"_s)));
+    // T/2 exists, but only T/1, the first row titled T, is tested: a third row comes first.
+    const InsertionResult result =
+        insertCatalogRow(catalog, CatalogTable::Books, book(u"T"_s, u"2"_s), collation());
+    EXPECT_FALSE(result.replaced);
+    EXPECT_EQ(result.position, 0);
+    EXPECT_EQ(titlesAndIds(catalog), (QStringList{u"T/2"_s, u"T/1"_s, u"T/2"_s}));
+}
+
+TEST(KeyedInsertion, SideTablesOverwriteAnEqualKeyInPlace) {
+    DataSet catalog = newCatalog();
+    const auto add = [&](const QString& studio, const QString& city) {
+        return insertCatalogRow(catalog, CatalogTable::Publishers,
+                                {studio, u"addr"_s, city, u""_s, u""_s, u""_s}, collation());
+    };
+    add(u"Northwind"_s, u"first"_s);
+    add(u"Acme"_s, u"x"_s);
+    add(u""_s, u"x"_s);
+    const InsertionResult again = add(u"Northwind"_s, u"second"_s);
+    EXPECT_TRUE(again.replaced);
+    EXPECT_EQ(again.position, 2);
+    const DataTable& publishers = catalog.table(u"Publishers");
+    EXPECT_EQ(firstCells(publishers), (QStringList{u""_s, u"Acme"_s, u"Northwind"_s}));
+    EXPECT_EQ(publishers.text(2, 2), u"second"_s);
+    EXPECT_TRUE(add(u""_s, u"y"_s).replaced); // the empty studio is one key like any other
+}
+
+TEST(KeyedInsertion, ASecondLoanToTheSameNameReplacesTheFirstInFull) {
+    DataSet catalog = newCatalog();
+    insertCatalogRow(catalog, CatalogTable::LoanedTo,
+                     loanTexts(u"Ann"_s, u"1 Road"_s, u"Town"_s, u"ST"_s, u"111"_s, u"ID-1"_s,
+                               u"1/2/2026 10:00:00 AM"_s),
+                     collation());
+    DataTable& loans = catalog.table(u"Loaned to");
+    loans.setText(0, LoanReturned, u"1/3/2026 9:00:00 AM");
+    insertCatalogRow(catalog, CatalogTable::LoanedTo,
+                     loanTexts(u"Ann"_s, u"2 Lane"_s, u"City"_s, u"XY"_s, u"222"_s, u"ID-2"_s,
+                               u"2/2/2026 11:00:00 AM"_s),
+                     collation());
+    ASSERT_EQ(loans.rowCount(), 1);
+    EXPECT_EQ(loans.text(0, LoanAddress), u"2 Lane"_s);
+    EXPECT_EQ(loans.text(0, LoanId), u"ID-2"_s);
+    EXPECT_EQ(loans.text(0, LoanDate), u"2/2/2026 11:00:00 AM"_s);
+    EXPECT_EQ(loans.text(0, LoanReturned), u"Still Out"_s);
+}
+
+TEST(KeyedInsertion, WorksOnWhateverOrderTheTableHas) {
+    DataSet catalog = newCatalog();
+    DataTable& store = catalog.table(u"Store");
+    for (const QString& name : {u"M"_s, u"C"_s, u"X"_s}) {
+        DataRow row = store.newRow();
+        row.setText(0, name);
+        store.appendRow(row);
+    }
+    // The scan stops at the first key not before "D": "M", even though "C" follows it.
+    const InsertionResult result =
+        insertCatalogRow(catalog, CatalogTable::Store, {u"D"_s, u""_s, u""_s}, collation());
+    EXPECT_EQ(result.position, 0);
+    EXPECT_EQ(firstCells(store), (QStringList{u"D"_s, u"M"_s, u"C"_s, u"X"_s}));
+}
