@@ -1,6 +1,7 @@
 #include "catalog/dataset_xml.h"
 #include "catalog/xml_names.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -239,7 +240,12 @@ class Reader {
 public:
     Reader(const QByteArray& bytes, const QString& sourceName)
         : m_source(sourceName), m_rewritten(needsRewriting(bytes)),
-          m_xml(m_rewritten ? TextRewriter(bytes).run() : bytes) {}
+          m_bytes(m_rewritten ? TextRewriter(bytes).run() : bytes), m_device(&m_bytes) {
+        // Through a device the parser decodes a block at a time; handed the bytes whole,
+        // it would hold a decoded copy of the entire file.
+        m_device.open(QIODevice::ReadOnly);
+        m_xml.setDevice(&m_device);
+    }
 
     DataSet read(const DataSet* shape);
 
@@ -255,6 +261,8 @@ private:
 
     QString m_source;
     bool m_rewritten;
+    QByteArray m_bytes;
+    QBuffer m_device;
     QXmlStreamReader m_xml;
 };
 

@@ -88,7 +88,12 @@ void appendEscape(QString& out, char32_t code, int digits) {
 
 } // namespace
 
-QString encodeXmlName(QStringView name) {
+namespace {
+
+// `strict` writes every underscore before an x as _x005F_. The component's rule looks only
+// at the name as given, and can write "_x0020[" as "_x0020_x005B_", which decodes to
+// something else; where that happens, the strict form is used instead.
+QString encodeName(QStringView name, bool strict) {
     QString out;
     out.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -99,16 +104,25 @@ QString encodeXmlName(QStringView name) {
             continue;
         }
         char32_t ignored = 0;
-        if (c == u'_' && escapeAt(name, i, &ignored) > 0) {
-            appendEscape(out, c.unicode(), 4);
-            continue;
-        }
-        if (fitsName(c.unicode(), i == 0))
+        const bool escapeLike =
+            c == u'_' &&
+            (strict ? i + 1 < name.size() && (name[i + 1] == u'x' || name[i + 1] == u'X')
+                    : escapeAt(name, i, &ignored) > 0);
+        if (!escapeLike && fitsName(c.unicode(), i == 0))
             out += c;
         else
             appendEscape(out, c.unicode(), 4);
     }
     return out;
+}
+
+} // namespace
+
+QString encodeXmlName(QStringView name) {
+    QString encoded = encodeName(name, false);
+    if (encoded.contains(u"_x", Qt::CaseInsensitive) && decodeXmlName(encoded) != name)
+        encoded = encodeName(name, true);
+    return encoded;
 }
 
 QString decodeXmlName(QStringView name) {

@@ -22,6 +22,8 @@ TEST(XmlNames, EncodesLikeTheDataSetComponent) {
         {u"_x0020_"_s, u"_x005F_x0020_"_s},
         {u"_X0020_"_s, u"_x005F_X0020_"_s},
         {u"_x12_"_s, u"_x12_"_s},
+        // Encoding '[' would complete an escape after the underscore: that one is encoded too.
+        {u"of_x0020[S"_s, u"of_x005F_x0020_x005B_S"_s},
         {u"Ünïcödé"_s, u"Ünïcödé"_s},
         {u"emoji\U0001F600"_s, u"emoji_x0001F600_"_s},
         {u"\uFEFF"_s, u"_xFEFF_"_s},
