@@ -1,0 +1,73 @@
+#pragma once
+
+// Everything the main window asks of the desktop: message boxes, file dialogs, opening a
+// document with its associated program, the clock and the report folder. The program uses
+// QtDesktop; tests install a scripted fake so that no handler ever waits on a modal dialog.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class QWidget;
+
+// What a file dialog is opened with. The filter is a list of "label|pattern" pairs joined
+// by "|", as in "Reelkeeper (*.dvd)|*.dvd|All Files(*.*)|*.*"; the first pair is preselected.
+// fileName is what the dialog remembers between uses and opens with.
+struct FileDialogSettings {
+    QString filter;
+    QString defaultExtension;
+    QString title;
+    QString fileName;
+};
+
+enum class MessageIcon { None, Information, Question, Warning };
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // A modal box with the buttons Yes and No and the Question icon; true means Yes.
+    virtual bool askYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // A modal box with the button OK.
+    virtual void showMessage(QWidget* parent, const QString& text, const QString& caption,
+                             MessageIcon icon) = 0;
+    // The confirmed full path, or nothing when the user cancels.
+    virtual std::optional<QString> openFileName(QWidget* parent,
+                                                const FileDialogSettings& settings) = 0;
+    virtual std::optional<QString> saveFileName(QWidget* parent,
+                                                const FileDialogSettings& settings) = 0;
+    // Starts the program associated with a file or web address and does not wait for it.
+    // False when no program could be started.
+    virtual bool openWithAssociatedProgram(const QUrl& url) = 0;
+    virtual QDateTime now() const = 0;
+    // The folder where reports are written: the user's local application-data folder, else
+    // the root of the working directory's drive.
+    virtual QString reportFolder() const = 0;
+};
+
+// The name filters a Qt file dialog takes for a "label|pattern|..." filter. A label that
+// already shows its patterns in brackets is kept as it is.
+QStringList qtNameFilters(const QString& filter);
+// The patterns of the filter's pairs, in order ("*.dvd", "*.XML", ...).
+QStringList filterPatterns(const QString& filter);
+// A path the user typed without an extension gets the one of the chosen pattern ("*.dvd"
+// gives ".dvd"); a wildcard pattern gives the default extension instead.
+QString withDefaultExtension(const QString& path, const QString& chosenPattern,
+                             const QString& defaultExtension);
+
+class QtDesktop final : public Desktop {
+public:
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    void showMessage(QWidget* parent, const QString& text, const QString& caption,
+                     MessageIcon icon) override;
+    std::optional<QString> openFileName(QWidget* parent,
+                                        const FileDialogSettings& settings) override;
+    std::optional<QString> saveFileName(QWidget* parent,
+                                        const FileDialogSettings& settings) override;
+    bool openWithAssociatedProgram(const QUrl& url) override;
+    QDateTime now() const override;
+    QString reportFolder() const override;
+};

@@ -1,0 +1,193 @@
+#pragma once
+
+// The one main window. It owns every control of every view, the catalog, the report set and
+// the flags; each view is a panel that is shown or hidden, never created or destroyed after
+// start-up. Members are defined in the folder of the subsystem they belong to, one builder
+// per view. Controls keep their established names (also their object names), so a reader
+// and a test find them by the name the behaviour is described with.
+
+#include "app/desktop.h"
+#include "catalog/data_set.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QProxyStyle;
+class QTableView;
+class QToolButton;
+class DataTableModel;
+
+class Form1 final : public QMainWindow {
+    Q_OBJECT
+public:
+    // The desktop must outlive the window.
+    explicit Form1(Desktop& desktop, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // A view or control is shown when its own flag and those of all its containers are set.
+    bool isShown(const QWidget* widget) const;
+
+    // --- Window: start-up, shut-down and view switching ---
+    QWidget* client = nullptr; // the client area below the menu bar; parent of the views
+    void Form1_Load();
+    void Form1_Closing();
+    void showhidetable();
+    void resettextboxes();
+    void showDocked(QWidget* view); // show a view docked to fill its container
+
+    // --- Catalog and catalog files ---
+    catalog::DataSet books;
+    catalog::DataSet rptds;
+    bool changed = false;
+    QString MyPath;  // the working directory, where the help file is looked for
+    QString MyPath2; // the report folder
+    FileDialogSettings openFileDialog1;
+    FileDialogSettings saveFileDialog1; // its file name is the catalog file name
+    void buildCatalogDialogs();
+    void newvarnath();
+    void checkforchanges();
+    void checkautosave();
+    void menuItem9_Click(); // New
+    void menuItem2_Click(); // Open
+    void menuItem3_Click(); // Save
+    void menuItem4_Click(); // Save As
+    void menuItem6_Click(); // Exit
+    void openFileDialog1_FileOk(const QString& path);
+    void saveFileDialog1_FileOk(const QString& path);
+    const QString& catalogFileName() const { return saveFileDialog1.fileName; }
+    // Writes the whole catalog; on failure tells the user and returns false.
+    bool writeCatalog(const QString& path);
+
+    // --- Menus, toolbar and tooltips ---
+    QMenu* fileMenu = nullptr;
+    QMenu* collectionMenu = nullptr;
+    QMenu* reportMenu = nullptr;
+    QMenu* totalsMenu = nullptr;
+    QMenu* borrowMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction *menuItem9 = nullptr, *menuItem2 = nullptr, *menuItem3 = nullptr, *menuItem4 = nullptr,
+            *menuItem6 = nullptr;
+    QAction *menuItem8 = nullptr, *menuItem15 = nullptr, *menuItem16 = nullptr,
+            *menuItem17 = nullptr;
+    QAction *menuItem11 = nullptr, *menuItem24 = nullptr, *menuItem25 = nullptr,
+            *menuItem26 = nullptr;
+    QAction* menuItem13 = nullptr;
+    QAction *menuItem18 = nullptr, *menuItem19 = nullptr, *menuItem20 = nullptr;
+    QAction *menuItem22 = nullptr, *menuItem23 = nullptr, *menuItem27 = nullptr;
+    QToolButton *button3 = nullptr, *button4 = nullptr, *button5 = nullptr;
+    QToolButton *button6 = nullptr, *button15 = nullptr, *button16 = nullptr, *button7 = nullptr;
+    QToolButton *button22 = nullptr, *button23 = nullptr, *button25 = nullptr;
+    QToolButton *button10 = nullptr, *button11 = nullptr, *button17 = nullptr;
+    QToolButton* button24 = nullptr;
+    QProxyStyle* toolTip1 = nullptr; // the tooltip timings of the buttons that have tips
+    void buildMenus();
+    void createtooltips();
+
+    // --- Collection view (panel8): toolbar, grid region, collection grid, search bar ---
+    QWidget* panel8 = nullptr;
+    QWidget* panel7 = nullptr;
+    QTableView* dataGrid1 = nullptr;
+    DataTableModel* gridModel = nullptr;
+    catalog::DataSet gridSnapshot; // the copy the grid shows when bound to a snapshot
+    QFrame* panel15 = nullptr;
+    void buildCollectionView();
+    void bindGridToCatalog();
+    void bindGridToSnapshot();
+    bool gridShowsSnapshot() const;
+    void menuItem8_Click(); // Add DVD
+    void button15_Click();  // Edit DVD
+    void button16_Click();  // Copy DVD
+    void button7_Click();   // Delete DVD
+    void editcopy();
+    void openEntryFormAs(const QString& mode); // Edit and Copy: "Edit" or "Copy"
+    void button25_Click();                     // search bar: open
+    void button27_Click();                     // search bar: close
+
+    // --- Entry view (panel2): top section, detailed sections, bottom bar ---
+    QWidget* panel2 = nullptr;
+    QWidget* panel1 = nullptr;
+    QLineEdit* TITLE = nullptr; // the title box; the entry form builds it
+    QWidget *panel3 = nullptr, *panel4 = nullptr, *panel5 = nullptr;
+    QWidget* panel6 = nullptr;
+    QLabel* label23 = nullptr;
+    QCheckBox* autosave = nullptr;
+    QPushButton *button1 = nullptr, *button19 = nullptr, *button2 = nullptr;
+    void buildEntryView();
+    void resetform();
+    void setupcombos();
+    void button1_Click();  // Add / Edit / Copy
+    void button19_Click(); // Add + Return
+    void button2_Click();  // Cancel
+    void label23_Click();  // open or close the detailed sections
+
+    // --- Loan view (panel9) ---
+    QWidget* panel9 = nullptr;
+    void buildLoanView();
+    void button10_Click(); // Loan Out
+    void button11_Click(); // Return
+    void button17_Click(); // Status
+    void button8_Click();  // loan view: Done
+    void button9_Click();  // loan view: Cancel
+    void clearloan();
+    void menuItem25_Click(); // Loan Out Report
+    void menuItem26_Click(); // Loan History Report
+    void showloantable();
+    void showloanhistorytable();
+
+    // --- Report area (panel10): report designer (panel17) and report viewer (panel18) ---
+    QWidget* panel10 = nullptr;
+    QWidget* panel17 = nullptr;
+    QWidget* panel18 = nullptr;
+    QWidget* filter = nullptr;
+    void buildReportArea();
+    void menuItem11_Click(); // Report Wizard
+    void button14_Click();   // designer: Report
+    void button18_Click();   // designer: Cancel
+    void usefilter_CheckedChanged();
+    void button30_Click(); // Load Report
+    void openFileDialog3_FileOk(const QString& path);
+    void button31_Click(); // viewer: save
+    void button28_Click(); // viewer: PDF
+    void button29_Click(); // viewer: close
+
+    // --- Count box (panel11) ---
+    QWidget* panel11 = nullptr;
+    void buildCountBox();
+    void menuItem13_Click(); // Count Wizard
+    void button20_Click();   // Count
+
+    // --- About view (panel14) and help ---
+    QWidget* panel14 = nullptr;
+    void buildAboutView();
+    void menuItem22_Click(); // About
+    void menuItem23_Click(); // Index: the help file
+    void button36_Click();   // about view: back
+
+    // --- Import view (panel20, inside the entry view's top section) ---
+    QWidget* panel20 = nullptr;
+    void buildImportView();
+    void menuItem27_Click(); // Import Version 1 DVD
+    void button32_Click();   // Import
+    void button33_Click();   // Cancel
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Desktop& m_desktop;
+    bool m_loaded = false;
+
+public:
+    Desktop& desktop() { return m_desktop; }
+};
+
+// Client area of the main window as built, below the menu bar.
+inline constexpr int kClientWidth = 1000;
+inline constexpr int kClientHeight = 533;

@@ -1,0 +1,134 @@
+// The File menu's commands, the unsaved-changes prompt and Autosave.
+//
+// A file is read into a fresh catalog and only then swapped in, and written through a save
+// file, so a file that cannot be read or written leaves the catalog, the previous file and
+// `changed` as they were; the user is told which file and why, and the program goes on.
+
+#include "app/form1.h"
+#include "catalog/catalog_schema.h"
+#include "catalog/dataset_xml.h"
+
+#include <QCheckBox>
+#include <QTableView>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSaveFailedCaption = u"Save Failed"_s;
+const QString kOpenFailedCaption = u"Open Failed"_s;
+
+} // namespace
+
+void Form1::buildCatalogDialogs() {
+    // Both keep the dialog's own title.
+    openFileDialog1.filter =
+        u"Reelkeeper (*.dvd)|*.dvd|XML Files(*.XML)|*.XML|All Files(*.*)|*.*"_s;
+    openFileDialog1.defaultExtension = u"cds"_s;
+    saveFileDialog1.filter = u"Reelkeeper (*.dvd)|*.dvd|XML Files(*.XML)|*.XML"_s;
+    saveFileDialog1.defaultExtension = u"cds"_s;
+}
+
+void Form1::newvarnath() {
+    changed = false;
+    books = catalog::newCatalog();
+    saveFileDialog1.fileName.clear();
+    autosave->hide();
+    autosave->setChecked(false);
+}
+
+bool Form1::writeCatalog(const QString& path) {
+    try {
+        catalog::writeDataSetXml(books, path);
+        return true;
+    } catch (const std::exception& error) {
+        m_desktop.showMessage(this,
+                              QString::fromStdString(error.what()) +
+                                  u"\n\nThe catalog is still open and its changes are kept."_s,
+                              kSaveFailedCaption, MessageIcon::Warning);
+        return false;
+    }
+}
+
+void Form1::checkforchanges() {
+    if (!changed)
+        return;
+    if (!m_desktop.askYesNo(this, u"Do you wish to save changes?"_s, u"Changes Made"_s))
+        return;
+    if (catalogFileName().isEmpty()) {
+        menuItem4_Click();
+        return;
+    }
+    if (writeCatalog(catalogFileName()))
+        changed = false;
+}
+
+void Form1::checkautosave() {
+    if (autosave->isChecked() && writeCatalog(catalogFileName()))
+        changed = false;
+}
+
+void Form1::menuItem9_Click() {
+    checkforchanges();
+    newvarnath();
+    setupcombos();
+    dataGrid1->hide();
+    bindGridToCatalog();
+    dataGrid1->show();
+}
+
+void Form1::menuItem2_Click() {
+    checkforchanges();
+    if (const auto path = m_desktop.openFileName(this, openFileDialog1))
+        openFileDialog1_FileOk(*path);
+}
+
+void Form1::openFileDialog1_FileOk(const QString& path) {
+    openFileDialog1.fileName = path;
+    catalog::DataSet opened;
+    try {
+        opened = catalog::readDataSetXml(path, catalog::newCatalog());
+    } catch (const std::exception& error) {
+        m_desktop.showMessage(this,
+                              QString::fromStdString(error.what()) +
+                                  u"\n\nThe catalog that was open stays open."_s,
+                              kOpenFailedCaption, MessageIcon::Warning);
+        return;
+    }
+    newvarnath();
+    books = std::move(opened);
+    dataGrid1->hide();
+    saveFileDialog1.fileName = path;
+    autosave->show();
+    bindGridToCatalog();
+    dataGrid1->show();
+    setupcombos();
+}
+
+void Form1::menuItem3_Click() {
+    if (catalogFileName().isEmpty()) {
+        menuItem4_Click();
+        return;
+    }
+    if (writeCatalog(catalogFileName()))
+        changed = false;
+}
+
+void Form1::menuItem4_Click() {
+    if (const auto path = m_desktop.saveFileName(this, saveFileDialog1))
+        saveFileDialog1_FileOk(*path);
+}
+
+void Form1::saveFileDialog1_FileOk(const QString& path) {
+    if (!writeCatalog(path))
+        return;
+    saveFileDialog1.fileName = path;
+    changed = false;
+    autosave->show();
+}
+
+void Form1::menuItem6_Click() {
+    close();
+}

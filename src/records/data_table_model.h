@@ -1,0 +1,38 @@
+#pragma once
+
+// One table of a data set as an editable grid model. The model does not own the data set:
+// the main window binds it either to the live catalog or to a snapshot it keeps, and rebinds
+// it whenever that data set is replaced. Cells are read straight from the table on demand,
+// so a table of any size costs the view only what it draws.
+
+#include "catalog/data_set.h"
+
+#include <QAbstractTableModel>
+
+class DataTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataTableModel(QObject* parent = nullptr);
+
+    // Shows `tableName` of `set` (looked up as table names are); a name that matches no table
+    // shows nothing. The set must outlive the binding.
+    void bind(catalog::DataSet* set, const QString& tableName);
+    void unbind();
+    const catalog::DataSet* boundSet() const { return m_set; }
+    // Re-reads the whole table after it was changed behind the model's back.
+    void refresh();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    const catalog::DataTable* table() const;
+
+    catalog::DataSet* m_set = nullptr;
+    qsizetype m_tableIndex = -1;
+};
