@@ -4,12 +4,22 @@
 #include "tool_commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Laying out PDF text needs the fonts of a GUI application; it never shows a window, so
+    // it runs without a display unless told otherwise.
+    const bool drawsPdf = argc > 1 && std::strcmp(argv[1], "pdf") == 0;
+    if (drawsPdf && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app =
+        drawsPdf ? std::make_unique<QGuiApplication>(argc, argv)
+                 : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     return tool::run(args, stdout, stderr);
