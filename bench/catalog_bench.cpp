@@ -54,7 +54,7 @@ void BM_KeyedInsertionRandomOrder(benchmark::State& state) {
         benchmark::DoNotOptimize(set);
     }
 }
-BENCHMARK(BM_KeyedInsertionRandomOrder)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedInsertionRandomOrder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The snapshot the collection grid takes after every stored record.
 void BM_DeepCopy(benchmark::State& state) {

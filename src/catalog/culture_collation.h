@@ -21,6 +21,9 @@ public:
     bool equal(QStringView a, QStringView b) const { return compare(a, b) == 0; }
 
     const QLocale& locale() const { return m_locale; }
+    // Names the ordering, so that an order checked under one collation is not trusted under
+    // another.
+    QString id() const { return m_locale.name(); }
 
 private:
     QLocale m_locale;

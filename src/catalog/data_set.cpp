@@ -25,21 +25,25 @@ LookupError lookupError(const QString& message) {
 
 // ---- DataRow ----------------------------------------------------------------------------
 
-DataRow::DataRow(qsizetype columnCount) : m_ends(columnCount, encodeEnd(0, false)) {}
+DataRow::DataRow() : d(new Cells) {}
+
+DataRow::DataRow(qsizetype columnCount) : d(new Cells) {
+    d->ends.fill(encodeEnd(0, false), columnCount);
+}
 
 qsizetype DataRow::start(qsizetype column) const {
-    return column == 0 ? 0 : decodeEnd(m_ends[column - 1]);
+    return column == 0 ? 0 : decodeEnd(d->ends[column - 1]);
 }
 
 bool DataRow::isSet(qsizetype column) const {
-    return column >= 0 && column < m_ends.size() && m_ends[column] >= 0;
+    return column >= 0 && column < d->ends.size() && d->ends[column] >= 0;
 }
 
 QStringView DataRow::view(qsizetype column) const {
-    if (column < 0 || column >= m_ends.size())
+    if (column < 0 || column >= d->ends.size())
         return {};
     const qsizetype from = start(column);
-    return QStringView(m_chars).sliced(from, decodeEnd(m_ends[column]) - from);
+    return QStringView(d->chars).sliced(from, decodeEnd(d->ends[column]) - from);
 }
 
 std::optional<QString> DataRow::value(qsizetype column) const {
@@ -49,24 +53,24 @@ std::optional<QString> DataRow::value(qsizetype column) const {
 }
 
 void DataRow::ensureCells(qsizetype count) {
-    if (count > m_ends.size())
-        m_ends.resize(count, encodeEnd(m_chars.size(), false));
+    if (count > d->ends.size())
+        d->ends.resize(count, encodeEnd(d->chars.size(), false));
 }
 
 void DataRow::replaceCell(qsizetype column, QStringView text, bool set) {
     if (column < 0)
         throw lookupError(u"Cannot find column "_s + QString::number(column) + u'.');
-    if (m_chars.size() - view(column).size() + text.size() > std::numeric_limits<qint32>::max())
+    if (d->chars.size() - view(column).size() + text.size() > std::numeric_limits<qint32>::max())
         throw std::length_error("A row's texts are too long to store.");
     ensureCells(column + 1);
     const qsizetype from = start(column);
-    const qsizetype oldLength = decodeEnd(m_ends[column]) - from;
-    m_chars.replace(from, oldLength, text.data(), text.size());
+    const qsizetype oldLength = decodeEnd(d->ends[column]) - from;
+    d->chars.replace(from, oldLength, text.data(), text.size());
     const qsizetype delta = text.size() - oldLength;
-    m_ends[column] = encodeEnd(from + text.size(), set);
+    d->ends[column] = encodeEnd(from + text.size(), set);
     if (delta != 0) {
-        for (qsizetype c = column + 1; c < m_ends.size(); ++c)
-            m_ends[c] = encodeEnd(decodeEnd(m_ends[c]) + delta, m_ends[c] >= 0);
+        for (qsizetype c = column + 1; c < d->ends.size(); ++c)
+            d->ends[c] = encodeEnd(decodeEnd(d->ends[c]) + delta, d->ends[c] >= 0);
     }
 }
 
@@ -152,16 +156,24 @@ const DataRow& DataTable::row(qsizetype index) const {
 
 DataRow& DataTable::row(qsizetype index) {
     checkRowIndex(index, m_rows.size() - 1);
+    m_order = {};
     return m_rows[index];
 }
 
 void DataTable::appendRow(DataRow row) {
+    m_order = {};
     m_rows.append(std::move(row));
 }
 
 void DataTable::insertRow(qsizetype index, DataRow row) {
     checkRowIndex(index, m_rows.size());
+    m_order = {};
     m_rows.insert(index, std::move(row));
+}
+
+void DataTable::clearRows() {
+    m_order = {};
+    m_rows.clear();
 }
 
 void DataTable::removeRow(qsizetype index) {

@@ -12,6 +12,7 @@
 // stored record.
 
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 
@@ -26,14 +27,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One row: the texts of all cells in one buffer, so that a catalog of 100,000 records
-// holds two allocations per row rather than one per cell.
+// One row: the texts of all cells in one buffer, so that a catalog of 100,000 records holds
+// a few allocations per row rather than one per cell. The row itself is one shared pointer,
+// which keeps inserting into a long table a matter of moving pointers.
 class DataRow {
 public:
-    DataRow() = default;
+    DataRow();
     explicit DataRow(qsizetype columnCount);
 
-    qsizetype cellCount() const { return m_ends.size(); }
+    qsizetype cellCount() const { return d->ends.size(); }
     bool isSet(qsizetype column) const;
     // The cell's text; "" for an unset cell or a column beyond the row's cells.
     QStringView view(qsizetype column) const;
@@ -45,20 +47,25 @@ public:
     void unset(qsizetype column);
     // Gives back memory reserved for growth once a row is complete.
     void squeeze() {
-        m_chars.squeeze();
-        m_ends.squeeze();
+        d->chars.squeeze();
+        d->ends.squeeze();
     }
 
-    friend bool operator==(const DataRow&, const DataRow&) = default;
+    friend bool operator==(const DataRow& a, const DataRow& b) {
+        return a.d == b.d || (a.d->ends == b.d->ends && a.d->chars == b.d->chars);
+    }
 
 private:
     qsizetype start(qsizetype column) const;
     void ensureCells(qsizetype count);
     void replaceCell(qsizetype column, QStringView text, bool set);
 
-    QString m_chars;
-    // Per cell the end of its text in m_chars; an unset cell stores -(end + 1).
-    QList<qint32> m_ends;
+    struct Cells : QSharedData {
+        QString chars;
+        // Per cell the end of its text in chars; an unset cell stores -(end + 1).
+        QList<qint32> ends;
+    };
+    QSharedDataPointer<Cells> d;
 };
 
 class DataTable {
@@ -83,13 +90,14 @@ public:
     // Rows, indexed from 0 in table order.
     qsizetype rowCount() const { return m_rows.size(); }
     const DataRow& row(qsizetype index) const;
+    // Writable access; the table forgets any order it knew of (see OrderMark).
     DataRow& row(qsizetype index);
     const QList<DataRow>& rows() const { return m_rows; }
     DataRow newRow() const { return DataRow(columnCount()); }
     void appendRow(DataRow row);
     void insertRow(qsizetype index, DataRow row);
     void removeRow(qsizetype index);
-    void clearRows() { m_rows.clear(); }
+    void clearRows();
     void reserveRows(qsizetype count) { m_rows.reserve(count); }
 
     // Convenience reads and writes by row index and column index or name.
@@ -101,7 +109,22 @@ public:
         this->row(row).setText(column, text);
     }
 
-    friend bool operator==(const DataTable&, const DataTable&) = default;
+    // What the table knows of its own order: whether its rows stand sorted by one column
+    // under one collation, as last checked. Every change that could break the order clears
+    // it (removing a row cannot); the keyed insertion sets it, so that it can halve its
+    // search instead of scanning while the table is known to be in order.
+    struct OrderMark {
+        qsizetype column = -1; // -1: nothing known
+        QString collation;
+        bool sorted = false;
+        friend bool operator==(const OrderMark&, const OrderMark&) = default;
+    };
+    const OrderMark& orderMark() const { return m_order; }
+    void setOrderMark(const OrderMark& mark) const { m_order = mark; }
+
+    friend bool operator==(const DataTable& a, const DataTable& b) {
+        return a.m_name == b.m_name && a.m_columns == b.m_columns && a.m_rows == b.m_rows;
+    }
 
 private:
     void checkRowIndex(qsizetype index, qsizetype limit) const;
@@ -109,6 +132,7 @@ private:
     QString m_name;
     QStringList m_columns;
     QList<DataRow> m_rows;
+    mutable OrderMark m_order; // a cache, not part of the table's value
 };
 
 class DataSet {

@@ -26,6 +26,13 @@ struct InsertionResult {
     bool replaced = false;  // an existing row was overwritten rather than a new one added
 };
 
+// The sorted scan: walking from the first row, the position of the first row whose value in
+// `column` does not sort before `key` (the row count when every row does). While the table
+// is known to stand in order by that column (checked once, then kept by the insertions) the
+// same position is found by halving, so a long table costs a few dozen comparisons.
+qsizetype sortedScan(const DataTable& table, qsizetype column, QStringView key,
+                     const CultureCollation& collation);
+
 InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedKey& key,
                              const CultureCollation& collation);
 

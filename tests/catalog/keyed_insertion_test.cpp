@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace catalog;
 using namespace Qt::StringLiterals;
 
@@ -129,4 +131,53 @@ TEST(KeyedInsertion, WorksOnWhateverOrderTheTableHas) {
         insertCatalogRow(catalog, CatalogTable::Store, {u"D"_s, u""_s, u""_s}, collation());
     EXPECT_EQ(result.position, 0);
     EXPECT_EQ(firstCells(store), (QStringList{u"D"_s, u"M"_s, u"C"_s, u"X"_s}));
+}
+
+// The halving search must give exactly what the plain walk from the first row gives, on
+// sorted tables and on tables whose order was broken by an edit or an append.
+TEST(KeyedInsertion, HalvingAgreesWithTheLinearWalkWhateverTheOrder) {
+    const QStringList keys = {u""_s,   u"a"_s,  u"A"_s,   u"á"_s, u"b"_s, u"B"_s,
+                              u"ab"_s, u"Ab"_s, u"abc"_s, u"z"_s, u" "_s, u"Zz"_s};
+    std::mt19937 random(7);
+    const auto pickKey = [&] {
+        return keys[qsizetype(random() % std::uint32_t(keys.size()))];
+    };
+    const auto walk = [&](const DataTable& table, QStringView key) {
+        qsizetype position = 0;
+        while (position < table.rowCount() && collation().less(table.row(position).view(0), key))
+            ++position;
+        return position;
+    };
+
+    DataSet catalog = newCatalog();
+    DataTable& store = catalog.table(u"Store");
+    DataTable reference = store; // the same operations, inserted by the plain walk
+    for (int step = 0; step < 3000; ++step) {
+        const QString key = pickKey();
+        // The first half keeps the table sorted; then edits and appends break its order.
+        const auto action =
+            step < 1500 ? 2 + std::uint32_t(random() % 19) : std::uint32_t(random() % 20);
+        if (action == 0 && store.rowCount() > 0) { // an edit in the grid
+            const qsizetype at = qsizetype(random() % std::uint32_t(store.rowCount()));
+            store.setText(at, 0, key);
+            reference.setText(at, 0, key);
+        } else if (action == 1) { // a row appended out of order
+            store.appendRow(rowFromTexts(store, {key}));
+            reference.appendRow(rowFromTexts(reference, {key}));
+        } else if (action == 2 && store.rowCount() > 0) {
+            const qsizetype at = qsizetype(random() % std::uint32_t(store.rowCount()));
+            store.removeRow(at);
+            reference.removeRow(at);
+        } else {
+            const QStringList texts = {key, QString::number(step), u""_s};
+            ASSERT_EQ(sortedScan(store, 0, key, collation()), walk(store, key)) << "step " << step;
+            insertCatalogRow(catalog, CatalogTable::Store, texts, collation());
+            const qsizetype at = walk(reference, key);
+            if (at < reference.rowCount() && collation().equal(reference.row(at).view(0), key))
+                reference.row(at) = rowFromTexts(reference, texts);
+            else
+                reference.insertRow(at, rowFromTexts(reference, texts));
+        }
+        ASSERT_EQ(store, reference) << "step " << step;
+    }
 }
