@@ -68,6 +68,13 @@ private:
     QSharedDataPointer<Cells> d;
 };
 
+} // namespace catalog
+
+// A row is one shared pointer: the list of rows may move it with memmove.
+Q_DECLARE_TYPEINFO(catalog::DataRow, Q_RELOCATABLE_TYPE);
+
+namespace catalog {
+
 class DataTable {
 public:
     DataTable() = default;
