@@ -1,0 +1,40 @@
+#pragma once
+
+// What the loan commands do to and read from the "Loaned to" table, without the window:
+// which loan Return closes, what Status says, and the time stamps both loans and returns get.
+
+#include "catalog/culture_collation.h"
+#include "catalog/data_set.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace loans {
+
+// The loan Return closes: the first open loan, in table order, whose "ID" equals `id` under
+// the culture collation; -1 when there is none.
+qsizetype loanToReturn(const catalog::DataTable& loans, QStringView id,
+                       const catalog::CultureCollation& collation);
+// Sets that loan's "Returned" to `stamp`. Returns whether a loan came back.
+bool returnLoan(catalog::DataTable& loans, QStringView id, const QString& stamp,
+                const catalog::CultureCollation& collation);
+
+// The first open loan, in table order, whose "ID" is exactly `id` (case-sensitive); -1 when
+// there is none. Status asks this, not the culture's equality.
+qsizetype openLoanOf(const catalog::DataTable& loans, QStringView id);
+
+struct StatusMessage {
+    QString text;
+    QString caption;
+};
+// What Status tells for the disc `id`: who has it, or that it is in the library. An empty
+// "Loaned to" table says the latter before any current record is needed; the window checks
+// for a current record only after that.
+StatusMessage loanStatus(const catalog::DataTable& loans, QStringView id);
+
+// A moment as the culture writes it by default: its short date, then its long time with the
+// seconds, but without a time-zone name.
+QString loanTimeText(const QDateTime& moment, const QLocale& locale = QLocale());
+
+} // namespace loans

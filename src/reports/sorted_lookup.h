@@ -1,0 +1,35 @@
+#pragma once
+
+// Finding a row of a side table ("Rating", "Store") by its key column the way the look-ups
+// always have: walk from the first row while the row's key sorts before the wanted key under
+// the culture collation, and take the row the walk stops on when its key is equal. The walk
+// itself is catalog::sortedScan, which halves instead of walking while the table is in order.
+
+#include "catalog/culture_collation.h"
+#include "catalog/data_set.h"
+
+#include <QHash>
+#include <QString>
+
+namespace reports {
+
+class SortedKeyLookup {
+public:
+    // `table` and `collation` must outlive the look-up.
+    SortedKeyLookup(const catalog::DataTable& table, qsizetype keyColumn,
+                    const catalog::CultureCollation& collation)
+        : m_table(table), m_keyColumn(keyColumn), m_collation(collation) {}
+
+    // The row the walk stops on if its key equals `key` under the collation, else -1.
+    qsizetype find(const QString& key);
+
+private:
+    const catalog::DataTable& m_table;
+    qsizetype m_keyColumn;
+    const catalog::CultureCollation& m_collation;
+    // Keys repeat (every record of one store asks for the same row), and equal texts always
+    // get the same answer.
+    QHash<QString, qsizetype> m_found;
+};
+
+} // namespace reports
