@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libqt6svg6
     libgtest-dev libgmock-dev libbenchmark-dev
+    libshp-dev
     libxml2-utils
     fonts-liberation fonts-dejavu-core
 )

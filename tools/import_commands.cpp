@@ -1,9 +1,50 @@
 #include "tool_command.h"
 
+#include "catalog/catalog_schema.h"
+#include "catalog/dataset_xml.h"
+#include "import/version1_import.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
 namespace tool {
 
+namespace {
+
+// The catalog file is written only after every row is stored, so a failed import leaves it
+// as it was.
+void importVersion1Command(const QStringList& args, std::FILE*) {
+    if (args.size() != 2)
+        throw UsageError();
+    const QString& folder = args[0];
+    const QString& catalogPath = args[1];
+    QString reason;
+    try {
+        catalog::DataSet set = QFileInfo::exists(catalogPath)
+                                   ? catalog::readDataSetXml(catalogPath, catalog::newCatalog())
+                                   : catalog::newCatalog();
+        const legacy::ImportResult result =
+            legacy::importVersion1(folder, set, catalog::CultureCollation());
+        if (result.ok()) {
+            catalog::writeDataSetXml(set, catalogPath);
+            return;
+        }
+        reason = result.error;
+    } catch (const std::exception& error) {
+        reason = QString::fromUtf8(error.what());
+    }
+    throw std::runtime_error(QString(u"Unable to import Data\n"_s + reason).toStdString());
+}
+
+} // namespace
+
 QList<Command> importCommands() {
-    return {};
+    return {
+        {u"import-v1"_s, u"import-v1 FOLDER CATALOG"_s,
+         u"import the DVD table of version 1 in FOLDER into the catalog file CATALOG"_s,
+         importVersion1Command},
+    };
 }
 
 } // namespace tool

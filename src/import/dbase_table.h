@@ -1,0 +1,56 @@
+#pragma once
+
+// Reading a dBASE III or IV table (the layout whose version byte ends in the bits 011) into
+// memory: its fields in order and the rows that are not marked deleted, every value as text.
+//
+// Text comes from the code page that the table's language-driver byte names. Character
+// fields lose their trailing padding, numbers stay as stored, dates (YYYYMMDD) become the
+// locale's short date, logical values "True" or "False". The whole file is checked against
+// its header before any row is handed out, so a truncated or damaged table fails at once.
+
+#include <QByteArray>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace dbase {
+
+// A table that cannot be read; what() names the file and what is wrong with it.
+class TableError : public std::runtime_error {
+public:
+    explicit TableError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct Field {
+    QString name;
+    char type = 'C'; // C, N, F, D, L, M; anything else reads as character text
+    int width = 0;
+    int decimals = 0;
+};
+
+struct Table {
+    QString source; // the file name used in messages
+    quint8 languageDriver = 0;
+    QList<Field> fields;
+    QList<QStringList> rows; // live rows in file order, one text per field
+};
+
+// Reads the file at `path`. Dates are written in `locale`'s short format.
+Table readTable(const QString& path, const QLocale& locale = QLocale());
+// The same from the file's bytes; `sourceName` names it in messages.
+Table parseTable(const QByteArray& bytes, const QString& sourceName,
+                 const QLocale& locale = QLocale());
+
+// The file in `folder` whose name is `fileName` (an exact match first, else the single one
+// that differs only in case). Throws TableError when the folder or the file is missing or
+// the name is ambiguous.
+QString findTableFile(const QString& folder, const QString& fileName);
+
+// The iconv name of the code page that a language-driver byte stands for; cp1252 for 0 and
+// for the bytes we do not know.
+const char* codePageName(quint8 languageDriver);
+
+} // namespace dbase

@@ -1,0 +1,92 @@
+#pragma once
+
+// Writes small dBASE III/IV tables in memory, for tests and benchmarks that need a table of
+// exactly their own shape: chosen version and language-driver bytes, deleted rows, raw
+// cell bytes in any code page.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+namespace testdbf {
+
+struct FieldSpec {
+    QByteArray name;
+    char type = 'C';
+    int width = 10;
+    int decimals = 0;
+};
+
+struct RowSpec {
+    QList<QByteArray> cells; // raw bytes; missing cells are blank
+    bool deleted = false;
+};
+
+struct TableSpec {
+    QList<FieldSpec> fields;
+    QList<RowSpec> rows;
+    quint8 version = 0x03;
+    quint8 languageDriver = 0x00;
+};
+
+inline void putLe(QByteArray& bytes, qsizetype at, quint32 value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Numbers are right-aligned as dBASE stores them, everything else left-aligned.
+inline QByteArray padded(const QByteArray& cell, const FieldSpec& field) {
+    const QByteArray text = cell.left(field.width);
+    const QByteArray fill(field.width - text.size(), ' ');
+    return field.type == 'N' || field.type == 'F' ? fill + text : text + fill;
+}
+
+inline QByteArray dbaseTable(const TableSpec& spec) {
+    int recordLength = 1;
+    for (const FieldSpec& field : spec.fields)
+        recordLength += field.width;
+    const int headerLength = 32 + 32 * int(spec.fields.size()) + 1;
+    QByteArray bytes(headerLength, '\0');
+    bytes[0] = static_cast<char>(spec.version);
+    bytes[1] = 99; // last update 1999-12-31
+    bytes[2] = 12;
+    bytes[3] = 31;
+    putLe(bytes, 4, quint32(spec.rows.size()), 4);
+    putLe(bytes, 8, quint32(headerLength), 2);
+    putLe(bytes, 10, quint32(recordLength), 2);
+    bytes[29] = static_cast<char>(spec.languageDriver);
+    for (qsizetype i = 0; i < spec.fields.size(); ++i) {
+        const FieldSpec& field = spec.fields[i];
+        const qsizetype at = 32 + 32 * i;
+        bytes.replace(at, field.name.left(10).size(), field.name.left(10));
+        bytes[at + 11] = field.type;
+        bytes[at + 16] = static_cast<char>(field.width);
+        bytes[at + 17] = static_cast<char>(field.decimals);
+    }
+    bytes[headerLength - 1] = 0x0D;
+    bytes.reserve(headerLength + recordLength * spec.rows.size() + 1);
+    for (const RowSpec& row : spec.rows) {
+        bytes.append(row.deleted ? '*' : ' ');
+        for (qsizetype i = 0; i < spec.fields.size(); ++i)
+            bytes.append(
+                padded(i < row.cells.size() ? row.cells[i] : QByteArray(), spec.fields[i]));
+    }
+    bytes.append('\x1A');
+    return bytes;
+}
+
+// The fields of the earlier version's dvd table: ID, title, genre, star, notes, director,
+// rating, year, length, store, purchase date, and one more that the import does not read.
+inline QList<FieldSpec> version1Fields() {
+    return {{"ID", 'N', 6},     {"TITLE", 'C', 40},    {"GENRE", 'C', 20},    {"STAR", 'C', 30},
+            {"NOTES", 'C', 20}, {"DIRECTOR", 'C', 30}, {"RATING", 'C', 5},    {"YEAR", 'N', 4},
+            {"LENGTH", 'N', 4}, {"STORE", 'C', 20},    {"PURCHASED", 'D', 8}, {"OWNED", 'L', 1}};
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace testdbf
