@@ -1,0 +1,104 @@
+#include "catalog/catalog_schema.h"
+#include "catalog/keyed_insertion.h"
+#include "records/record_lookup.h"
+
+#include <gtest/gtest.h>
+
+using namespace catalog;
+using namespace records;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const CultureCollation& collation() {
+    static const CultureCollation c(QLocale(u"en_US"_s));
+    return c;
+}
+
+QStringList book(const QString& title, const QString& star, const QString& costar,
+                 const QString& genre, const QString& year = QString()) {
+    QStringList texts(BooksColumnCount, u""_s);
+    texts[BookTitle] = title;
+    texts[BookStar] = star;
+    texts[BookCoStar] = costar;
+    texts[BookGenre] = genre;
+    texts[BookYear] = year;
+    return texts;
+}
+
+} // namespace
+
+TEST(RecordLookup, FindsOnlyAnEqualKeyAtTheStopRow) {
+    DataSet catalog = newCatalog();
+    for (const QString& studio : {u"Acme"_s, u""_s, u"Northwind"_s, u"northwind"_s})
+        insertCatalogRow(catalog, CatalogTable::Publishers,
+                         {studio, u"addr "_s + studio, u""_s, u""_s, u""_s, u""_s}, collation());
+    const DataTable& studios = catalog.table(kPublishers);
+    const struct {
+        QString key;
+        std::optional<QString> address;
+    } cases[] = {
+        {u"Northwind"_s, u"addr Northwind"_s},
+        {u"northwind"_s, u"addr northwind"_s}, // case matters
+        {u"NorthWind"_s, std::nullopt},
+        {u""_s, u"addr "_s}, // an emptied box finds the empty studio
+        {u"North"_s, std::nullopt},
+        {u"  "_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<qsizetype> found = findByKey(studios, c.key, collation());
+        EXPECT_EQ(found ? std::optional(studios.text(*found, 1)) : std::nullopt, c.address)
+            << c.key.toStdString();
+    }
+}
+
+TEST(RecordLookup, ATableOutOfOrderCanMissAKeyItHolds) {
+    DataSet catalog = newCatalog();
+    DataTable& books = catalog.table(kBooks);
+    for (const QString& title : {u"M"_s, u"C"_s})
+        books.appendRow(rowFromTexts(books, book(title, u""_s, u""_s, u""_s)));
+    EXPECT_EQ(findByKey(books, u"M", collation()), std::optional<qsizetype>(0));
+    EXPECT_EQ(findByKey(books, u"C", collation()), std::nullopt); // the scan stops at "M"
+}
+
+TEST(PickLists, OfferEveryValueOnceByExactTextWithTheSingleSpaceEntry) {
+    DataSet catalog = newCatalog();
+    insertCatalogRow(catalog, CatalogTable::Books, book(u"A"_s, u"smith"_s, u"Jones"_s, u""_s),
+                     collation());
+    insertCatalogRow(catalog, CatalogTable::Books, book(u"B"_s, u"Smith"_s, u"smith"_s, u"Drama"_s),
+                     collation());
+    insertCatalogRow(catalog, CatalogTable::Store, {u"Shop"_s, u""_s, u""_s}, collation());
+    const PickLists lists = buildPickLists(catalog);
+    EXPECT_EQ(lists.stars, (QStringList{u" "_s, u"smith"_s, u"Jones"_s, u"Smith"_s}));
+    EXPECT_EQ(QSet<QString>(lists.coStars.begin(), lists.coStars.end()),
+              QSet<QString>(lists.stars.begin(), lists.stars.end()));
+    EXPECT_EQ(lists.genres, (QStringList{u" "_s, u""_s, u"Drama"_s})); // empty stays distinct
+    EXPECT_EQ(lists.studios, (QStringList{u" "_s}));
+    EXPECT_EQ(lists.stores, (QStringList{u" "_s, u"Shop"_s}));
+}
+
+TEST(SearchBar, ScansForwardThenWrapsAndNeverTestsTheCurrentRow) {
+    DataSet catalog = newCatalog();
+    DataTable& books = catalog.table(kBooks);
+    const QStringList titles = {u"Alien"_s, u"alien"_s, u"Alien "_s, u"Alien"_s, u""_s};
+    for (const QString& title : titles)
+        books.appendRow(rowFromTexts(books, book(title, u""_s, u""_s, u""_s, u"1999"_s)));
+    const qsizetype dvd = books.column(searchColumn(u"DVD"_s));
+    const struct {
+        QString value;
+        qsizetype current;
+        std::optional<qsizetype> next;
+    } cases[] = {
+        {u"Alien"_s, -1, 0},
+        {u"Alien"_s, 0, 3},
+        {u"Alien"_s, 3, 0},            // forward, then wrap
+        {u"alien"_s, 1, std::nullopt}, // only the current row
+        {u"Nothing"_s, 2, std::nullopt},
+        {u""_s, 0, 4}, // empty finds empty
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findNextMatch(books, dvd, c.value, c.current), c.next)
+            << c.value.toStdString() << " from " << c.current;
+    EXPECT_EQ(findNextMatch(books, books.column(searchColumn(u"Year"_s)), u"1999", 4), 0);
+    EXPECT_EQ(findNextMatch(newCatalog().table(kBooks), dvd, u"Alien", -1), std::nullopt);
+}
