@@ -46,7 +46,8 @@ struct Layout {
     int recordLength = 0;
     quint8 languageDriver = 0;
     QList<Field> fields;
-    QList<int> offsets; // of each field within a record; the deleted flag is byte 0
+    QList<QByteArray> names; // as stored, decoded once the code page is known
+    QList<int> offsets;      // of each field within a record; the deleted flag is byte 0
 };
 
 Layout checkLayout(const QByteArray& bytes, const QString& source) {
@@ -76,8 +77,10 @@ Layout checkLayout(const QByteArray& bytes, const QString& source) {
         if (bytes[at] == kHeaderEnd)
             break;
         Field field;
-        const QByteArray name = bytes.mid(at, 11);
-        field.name = QString::fromLatin1(name.left(name.indexOf('\0')));
+        QByteArray name = bytes.mid(at, 11);
+        if (const qsizetype end = name.indexOf('\0'); end >= 0)
+            name.truncate(end);
+        field.name = QString::fromLatin1(name);
         field.type = bytes[at + 11];
         field.width = static_cast<int>(byteAt(bytes, at + 16));
         field.decimals = static_cast<int>(byteAt(bytes, at + 17));
@@ -87,6 +90,7 @@ Layout checkLayout(const QByteArray& bytes, const QString& source) {
         layout.offsets.append(offset);
         offset += field.width;
         layout.fields.append(field);
+        layout.names.append(name);
     }
     if (layout.fields.isEmpty())
         fail(source, u"its header describes no fields."_s);
@@ -269,6 +273,14 @@ std::pair<const char*, int> unpadded(const char* bytes, int width, bool bothEnds
     return {bytes, width};
 }
 
+// The value of `count` ASCII digits.
+int digitsValue(const char* digits, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + (digits[i] - '0');
+    return value;
+}
+
 QString dateText(const char* bytes, int width, const CodePage& page, const QLocale& locale) {
     const auto [start, length] = unpadded(bytes, width, true);
     const bool allZero = std::all_of(start, start + length, [](char c) { return c == '0'; });
@@ -277,13 +289,8 @@ QString dateText(const char* bytes, int width, const CodePage& page, const QLoca
     const bool digits = length == 8 && std::all_of(start, start + length,
                                                    [](char c) { return c >= '0' && c <= '9'; });
     if (digits) {
-        auto number = [&](int from, int count) {
-            int value = 0;
-            for (int i = from; i < from + count; ++i)
-                value = value * 10 + (start[i] - '0');
-            return value;
-        };
-        const QDate date(number(0, 4), number(4, 2), number(6, 2));
+        const QDate date(digitsValue(start, 4), digitsValue(start + 4, 2),
+                         digitsValue(start + 6, 2));
         if (date.isValid())
             return locale.toString(date, QLocale::ShortFormat);
     }
@@ -368,6 +375,9 @@ Table parseTable(const QByteArray& bytes, const QString& sourceName, const QLoca
     table.source = sourceName;
     table.languageDriver = layout.languageDriver;
     table.fields = layout.fields;
+    for (qsizetype i = 0; i < table.fields.size(); ++i)
+        table.fields[i].name =
+            decode(layout.names[i].constData(), int(layout.names[i].size()), page);
     const int count = handle->nRecords;
     table.rows.reserve(count);
     for (int record = 0; record < count; ++record) {
