@@ -3,6 +3,8 @@
 #include "catalog/catalog_schema.h"
 #include "reports/sorted_lookup.h"
 
+#include <QVarLengthArray>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -64,17 +66,18 @@ public:
         m_lookup = std::make_unique<SortedKeyLookup>(m_side, m_side.column(keyField), collation);
     }
 
-    void fill(catalog::DataRow& row) {
-        if (!m_lookup) {
-            row.setText(m_column, kNoRating);
-            return;
-        }
+    qsizetype column() const { return m_column; }
+
+    // The rating for a report row whose cells so far are `cells`, by report column.
+    QStringView lookUp(const QVarLengthArray<QStringView, 32>& cells) {
+        if (!m_lookup)
+            return kNoRating;
         // The look-up reads the report row's own key: a report without that column fails
         // here, at its first record, and not before (an empty catalog still reports).
         if (m_reportKey < 0)
             throw ReportError();
-        const qsizetype found = m_lookup->find(row.text(m_reportKey));
-        row.setText(m_column, found < 0 ? kNoRating : m_side.row(found).view(m_ratingColumn));
+        const qsizetype found = m_lookup->find(cells[m_reportKey].toString());
+        return found < 0 ? kNoRating : m_side.row(found).view(m_ratingColumn);
     }
 
 private:
@@ -119,16 +122,21 @@ catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chose
         report.reserveRows(books.rowCount());
     }
 
+    // A row's cells are worked out in the order the designer always filled them, then
+    // stored left to right, which keeps each row one growing buffer.
+    QVarLengthArray<QStringView, 32> cells(report.columnCount());
     for (const catalog::DataRow& record : books.rows()) {
         if (match && !match->matches(record.view(filterColumn)))
             continue;
-        catalog::DataRow row = report.newRow();
         for (const CellCopy& copy : copies)
-            row.setText(copy.reportColumn, record.view(copy.bookColumn));
+            cells[copy.reportColumn] = record.view(copy.bookColumn);
         if (titleRating)
-            titleRating->fill(row);
+            cells[titleRating->column()] = titleRating->lookUp(cells);
         if (storeRating)
-            storeRating->fill(row);
+            cells[storeRating->column()] = storeRating->lookUp(cells);
+        catalog::DataRow row;
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            row.setText(c, cells[c]);
         report.appendRow(std::move(row));
     }
     return result;

@@ -11,11 +11,13 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 namespace reports {
 
 class SortedKeyLookup {
 public:
-    // `table` and `collation` must outlive the look-up.
+    // `table` and `collation` must outlive the look-up, and the table must not change.
     SortedKeyLookup(const catalog::DataTable& table, qsizetype keyColumn,
                     const catalog::CultureCollation& collation)
         : m_table(table), m_keyColumn(keyColumn), m_collation(collation) {}
@@ -24,11 +26,17 @@ public:
     qsizetype find(const QString& key);
 
 private:
+    std::optional<qsizetype> findNearLastStop(QStringView key);
+    QStringView keyAt(qsizetype row) const { return m_table.row(row).view(m_keyColumn); }
+
     const catalog::DataTable& m_table;
     qsizetype m_keyColumn;
     const catalog::CultureCollation& m_collation;
-    // Keys repeat (every record of one store asks for the same row), and equal texts always
-    // get the same answer.
+    // Set once a scan has found the table in order under the collation.
+    bool m_ordered = false;
+    qsizetype m_lastStop = 0;
+    // Keys that come in no order repeat (every record of one store asks for the same row);
+    // equal texts always get the same answer.
     QHash<QString, qsizetype> m_found;
 };
 
