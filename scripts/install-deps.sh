@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libqt6svg6
     libgtest-dev libgmock-dev libbenchmark-dev
     libshp-dev
-    libxml2-utils
+    libxml2-utils poppler-utils
     fonts-liberation fonts-dejavu-core
 )
 

@@ -16,9 +16,10 @@ QFont deviceFont(const Font& font) {
     result.setFamilies({font.family, u"DejaVu Sans"_s});
     result.setPixelSize(std::max(1, qRound(font.points * kUnitsPerPoint)));
     result.setBold(font.bold);
-    // Outline metrics without hinting, so widths scale exactly with the size.
+    // Outline metrics without hinting, so widths scale exactly with the size. No ligatures
+    // for scripts that can do without shaping, so that "fi" is found and copied as typed.
     result.setHintingPreference(QFont::PreferNoHinting);
-    result.setStyleStrategy(QFont::PreferOutline);
+    result.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return result;
 }
 
@@ -275,6 +276,8 @@ void TablePage::paint(QPainter& painter) const {
         const qsizetype row = header ? 0 : m_firstRow + i + 1;
         const double height = layout.rowHeights[std::size_t(row)];
         const QStringList& cells = header ? m_contents->header : m_contents->rows[row - 1];
+        // A row cut off at the area's edge shows its beginning rather than its middle.
+        const Qt::Alignment rowVertical = top + height > bottom + 1e-6 ? Qt::AlignTop : vertical;
         const QColor background = header               ? m_style.headerBackground
                                   : (row - 1) % 2 == 0 ? m_style.bodyBackground
                                                        : m_style.alternateBackground;
@@ -288,19 +291,21 @@ void TablePage::paint(QPainter& painter) const {
             const QRectF inner(left[c] + inset, top + inset, layout.columnWidths[c] - 2 * inset,
                                height - 2 * inset);
             if (!layout.wrapped[std::size_t(row) * columns + c]) {
-                painter.drawText(toDevice(inner), int(m_style.alignment), text);
+                painter.drawText(toDevice(inner), int(horizontal | rowVertical), text);
                 continue;
             }
             const QStringList lines = wrapLines(text, font, inner.width() * kUnitsPerPoint);
             const double block = double(lines.size()) * lineHeight;
             double y = inner.y();
-            if (vertical & Qt::AlignVCenter)
+            if (rowVertical & Qt::AlignVCenter)
                 y += (inner.height() - block) / 2;
-            else if (vertical & Qt::AlignBottom)
+            else if (rowVertical & Qt::AlignBottom)
                 y += inner.height() - block;
             painter.save();
             painter.setClipRect(toDevice(inner), Qt::IntersectClip);
             for (const QString& line : lines) {
+                if (y > bottom)
+                    break;
                 painter.drawText(toDevice({inner.x(), y, inner.width(), lineHeight}),
                                  int(horizontal | Qt::AlignVCenter), line);
                 y += lineHeight;
