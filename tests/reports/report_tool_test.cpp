@@ -1,8 +1,8 @@
+#include "../tool_run.h"
 #include "catalog/dataset_xml.h"
 #include "report_test_catalog.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,20 +12,6 @@ using namespace reports_test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ToolRun {
-    int status;
-    QString out;
-    QString err;
-};
-
-ToolRun tool(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(REELKEEPER_TOOL), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 class ReportTool : public ::testing::Test {
 protected:
@@ -56,8 +42,8 @@ QStringList column(const DataTable& table, qsizetype c) {
 
 TEST_F(ReportTool, ReportWritesTheBuildOfTheNamedFieldsAndFilter) {
     const ToolRun run =
-        tool({u"report"_s, path(u"catalog.dvd"_s), path(u"out.xml"_s), u"--filter"_s,
-              u"Genre= Drama"_s, u"--fields"_s, u"dvd rating,DVD,Year Published"_s});
+        runTool({u"report"_s, path(u"catalog.dvd"_s), path(u"out.xml"_s), u"--filter"_s,
+                 u"Genre= Drama"_s, u"--fields"_s, u"dvd rating,DVD,Year Published"_s});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     const DataSet report = readDataSetXml(path(u"out.xml"_s));
@@ -93,7 +79,7 @@ TEST_F(ReportTool, FailedBuildsAndBadInputWriteNothing) {
         {{u"loans"_s, catalog, out, u"--all"_s}, 2, u"loans CATALOG"_s},
     };
     for (const Case& c : cases) {
-        const ToolRun run = tool(c.args);
+        const ToolRun run = runTool(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << c.args.join(u' ').toStdString();
@@ -111,7 +97,8 @@ TEST_F(ReportTool, LoansWritesOpenLoansOrWithHistoryEveryLoan) {
     };
     for (const Case& c : cases) {
         const QString out = path(u"loans.xml"_s);
-        const ToolRun run = tool(QStringList{u"loans"_s, path(u"catalog.dvd"_s), out} + c.options);
+        const ToolRun run =
+            runTool(QStringList{u"loans"_s, path(u"catalog.dvd"_s), out} + c.options);
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
         const DataTable report = readDataSetXml(out).table(0);
         EXPECT_EQ(column(report, 0), c.names);
@@ -131,11 +118,11 @@ TEST_F(ReportTool, CountPrintsTheNumberAloneOrNamesAnUnknownField) {
         {{u"Year"_s, u"1999"_s}, u"3\n"_s},
     };
     for (const Case& c : cases) {
-        const ToolRun run = tool(QStringList{u"count"_s, path(u"catalog.dvd"_s)} + c.args);
+        const ToolRun run = runTool(QStringList{u"count"_s, path(u"catalog.dvd"_s)} + c.args);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, c.out) << c.args.join(u' ').toStdString();
     }
-    const ToolRun unknown = tool({u"count"_s, path(u"catalog.dvd"_s), u"Colour"_s, u"red"_s});
+    const ToolRun unknown = runTool({u"count"_s, path(u"catalog.dvd"_s), u"Colour"_s, u"red"_s});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_TRUE(unknown.out.isEmpty());
     EXPECT_TRUE(unknown.err.contains(u"\"Colour\""_s)) << unknown.err.toStdString();
