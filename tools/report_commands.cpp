@@ -82,9 +82,10 @@ void runCount(const QStringList& args, std::FILE* out) {
 
 QList<Command> reportCommands() {
     return {
-        {u"report"_s, u"report CATALOG OUT.xml --fields F1,F2,... [--filter FIELD=VALUE]"_s,
-         u"build a report of the chosen fields, optionally of the records whose field equals "
-         u"VALUE, and write it as a report file"_s,
+        // The usage stays within the help's first column; the summary tells of --filter.
+        {u"report"_s, u"report CATALOG OUT.xml --fields F1,F2,..."_s,
+         u"build a report of the chosen fields and write it as a report file; "
+         u"[--filter FIELD=VALUE] keeps the records whose FIELD equals VALUE"_s,
          runReport},
         {u"loans"_s, u"loans CATALOG OUT.xml [--history]"_s,
          u"write the outstanding-loans report, or with --history every loan, as a report file"_s,
