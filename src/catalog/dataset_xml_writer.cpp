@@ -125,11 +125,17 @@ QByteArray attributeText(const QString& text) {
     return text.toHtmlEscaped().toUtf8();
 }
 
+// Element names follow the component's rule, which its reader matches rows by; names
+// declared in the schema are written so that they decode back exactly.
 QByteArray nameBytes(const QString& name) {
     return encodeXmlName(name).toUtf8();
 }
+QByteArray schemaNameBytes(const QString& name) {
+    return encodeXmlNameExactly(name).toUtf8();
+}
 
-void writeSchema(XmlOutput& out, const DataSet& set, const QByteArray& setName) {
+void writeSchema(XmlOutput& out, const DataSet& set) {
+    const QByteArray setName = schemaNameBytes(set.name());
     out.line(1, "<xs:schema id=\"" + setName +
                     "\" xmlns=\"\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
                     "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\">");
@@ -142,12 +148,12 @@ void writeSchema(XmlOutput& out, const DataSet& set, const QByteArray& setName) 
     } else {
         out.line(4, "<xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">");
         for (const DataTable& table : set.tables()) {
-            out.line(5, "<xs:element name=\"" + nameBytes(table.name()) + "\">");
+            out.line(5, "<xs:element name=\"" + schemaNameBytes(table.name()) + "\">");
             out.line(6, "<xs:complexType>");
             if (table.columnCount() > 0) {
                 out.line(7, "<xs:sequence>");
                 for (const QString& column : table.columnNames())
-                    out.line(8, "<xs:element name=\"" + nameBytes(column) +
+                    out.line(8, "<xs:element name=\"" + schemaNameBytes(column) +
                                     "\" type=\"xs:string\" minOccurs=\"0\" />");
                 out.line(7, "</xs:sequence>");
             }
@@ -203,7 +209,7 @@ void writeDocument(const DataSet& set, XmlOutput& out) {
     const QByteArray setName = nameBytes(set.name());
     out.raw("<?xml version=\"1.0\" standalone=\"yes\"?>");
     out.line(0, '<' + setName + '>');
-    writeSchema(out, set, setName);
+    writeSchema(out, set);
     for (const DataTable& table : set.tables())
         writeRows(out, table);
     out.line(0, "</" + setName + '>');

@@ -90,9 +90,7 @@ void appendEscape(QString& out, char32_t code, int digits) {
 
 namespace {
 
-// `strict` writes every underscore before an x as _x005F_. The component's rule looks only
-// at the name as given, and can write "_x0020[" as "_x0020_x005B_", which decodes to
-// something else; where that happens, the strict form is used instead.
+// `strict` writes every underscore before an x as _x005F_.
 QString encodeName(QStringView name, bool strict) {
     QString out;
     out.reserve(name.size());
@@ -119,6 +117,10 @@ QString encodeName(QStringView name, bool strict) {
 } // namespace
 
 QString encodeXmlName(QStringView name) {
+    return encodeName(name, false);
+}
+
+QString encodeXmlNameExactly(QStringView name) {
     QString encoded = encodeName(name, false);
     if (encoded.contains(u"_x", Qt::CaseInsensitive) && decodeXmlName(encoded) != name)
         encoded = encodeName(name, true);

@@ -22,8 +22,6 @@ TEST(XmlNames, EncodesLikeTheDataSetComponent) {
         {u"_x0020_"_s, u"_x005F_x0020_"_s},
         {u"_X0020_"_s, u"_x005F_X0020_"_s},
         {u"_x12_"_s, u"_x12_"_s},
-        // Encoding '[' would complete an escape after the underscore: that one is encoded too.
-        {u"of_x0020[S"_s, u"of_x005F_x0020_x005B_S"_s},
         {u"Ünïcödé"_s, u"Ünïcödé"_s},
         {u"emoji\U0001F600"_s, u"emoji_x0001F600_"_s},
         {u"\uFEFF"_s, u"_xFEFF_"_s},
@@ -33,6 +31,15 @@ TEST(XmlNames, EncodesLikeTheDataSetComponent) {
         EXPECT_EQ(encodeXmlName(plain), encoded) << plain.toStdString();
         EXPECT_EQ(decodeXmlName(encoded), plain) << encoded.toStdString();
     }
+}
+
+// Encoding '[' completes an escape after the underscore: the component's rule leaves it
+// ambiguous, the exact form escapes that underscore too.
+TEST(XmlNames, TheExactFormDecodesBackWhereTheComponentsRuleDoesNot) {
+    EXPECT_EQ(encodeXmlName(u"of_x0020[S"), u"of_x0020_x005B_S"_s);
+    EXPECT_EQ(encodeXmlNameExactly(u"of_x0020[S"), u"of_x005F_x0020_x005B_S"_s);
+    EXPECT_EQ(decodeXmlName(encodeXmlNameExactly(u"of_x0020[S")), u"of_x0020[S"_s);
+    EXPECT_EQ(encodeXmlNameExactly(u"Loaned to"), encodeXmlName(u"Loaned to"));
 }
 
 TEST(XmlNames, DecodesEitherCaseOfHexAndLeavesNonEscapesAlone) {
