@@ -79,7 +79,10 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
     bindGridToCatalog();
 }
 
-Form1::~Form1() = default;
+// The grid reads the catalog until the widgets are gone, and the catalog members go first.
+Form1::~Form1() {
+    gridModel->unbind();
+}
 
 bool Form1::isShown(const QWidget* widget) const {
     return widget->isVisibleTo(this);

@@ -1,0 +1,82 @@
+#pragma once
+
+// A scripted desktop: tests queue the user's next answers and file names, then read back
+// every box and dialog the window asked for. A question nobody scripted is a test failure
+// answered with No or Cancel, so a test never blocks.
+
+#include "app/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+struct ShownBox {
+    enum Kind { Question, Message } kind;
+    QString text;
+    QString caption;
+    MessageIcon icon;
+};
+
+struct ShownDialog {
+    enum Kind { Open, Save } kind;
+    FileDialogSettings settings;
+};
+
+class FakeDesktop final : public Desktop {
+public:
+    std::deque<bool> answers;                     // next Yes (true) / No (false)
+    std::deque<std::optional<QString>> openNames; // next confirmed file, or cancel
+    std::deque<std::optional<QString>> saveNames;
+    QList<ShownBox> boxes;
+    QList<ShownDialog> dialogs;
+    QList<QUrl> opened;
+    QDateTime clock = QDateTime(QDate(2024, 3, 9), QTime(14, 30));
+    QString folder = QStringLiteral("/home/user/.local/share");
+
+    bool askYesNo(QWidget*, const QString& text, const QString& caption) override {
+        boxes.append({ShownBox::Question, text, caption, MessageIcon::Question});
+        if (answers.empty()) {
+            ADD_FAILURE() << "unscripted question: " << text.toStdString();
+            return false;
+        }
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void showMessage(QWidget*, const QString& text, const QString& caption,
+                     MessageIcon icon) override {
+        boxes.append({ShownBox::Message, text, caption, icon});
+    }
+    std::optional<QString> openFileName(QWidget*, const FileDialogSettings& settings) override {
+        dialogs.append({ShownDialog::Open, settings});
+        return next(openNames, "open");
+    }
+    std::optional<QString> saveFileName(QWidget*, const FileDialogSettings& settings) override {
+        dialogs.append({ShownDialog::Save, settings});
+        return next(saveNames, "save");
+    }
+    bool openWithAssociatedProgram(const QUrl& url) override {
+        opened.append(url);
+        return true;
+    }
+    QDateTime now() const override { return clock; }
+    QString reportFolder() const override { return folder; }
+
+    qsizetype questionCount() const {
+        return std::count_if(boxes.begin(), boxes.end(),
+                             [](const ShownBox& b) { return b.kind == ShownBox::Question; });
+    }
+    qsizetype messageCount() const { return boxes.size() - questionCount(); }
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>>& queue,
+                                       const char* which) {
+        if (queue.empty()) {
+            ADD_FAILURE() << "unscripted " << which << " dialog";
+            return std::nullopt;
+        }
+        auto name = queue.front();
+        queue.pop_front();
+        return name;
+    }
+};

@@ -1,0 +1,158 @@
+#include "form_fixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+TEST_F(FormTest, MenuBarHasSixMenusWithTheirItemsAndKeys) {
+    const QList<QAction*> menus = form->menuBar()->actions();
+    QStringList titles;
+    for (QAction* menu : menus)
+        titles.append(menu->text());
+    EXPECT_EQ(titles, (QStringList{u"File"_s, u"Collection"_s, u"Report"_s, u"Totals"_s,
+                                   u"Borrow"_s, u"Help"_s}));
+
+    const struct {
+        int menu;
+        const char16_t* field;
+        const char16_t* caption;
+        const char16_t* key;
+    } items[] = {
+        {0, u"menuItem9", u"&New", u""},
+        {0, u"menuItem2", u"&Open", u""},
+        {0, u"menuItem3", u"&Save", u""},
+        {0, u"menuItem4", u"S&ave As", u""},
+        {0, u"menuItem6", u"Exit", u""},
+        {1, u"menuItem8", u"Add DVD", u"F1"},
+        {1, u"menuItem15", u"Edit DVD", u"F2"},
+        {1, u"menuItem16", u"Copy DVD", u"F3"},
+        {1, u"menuItem17", u"Delete DVD", u"F4"},
+        {2, u"menuItem11", u"Report Wizard", u"F5"},
+        {2, u"menuItem24", u"Load Report", u""},
+        {2, u"menuItem25", u"Loan Out Report", u""},
+        {2, u"menuItem26", u"Loan History Report", u""},
+        {3, u"menuItem13", u"Count Wizard", u"F6"},
+        {4, u"menuItem18", u"Loan Out", u"F7"},
+        {4, u"menuItem19", u"Return", u"F8"},
+        {4, u"menuItem20", u"Status", u"F9"},
+        {5, u"menuItem22", u"About", u""},
+        {5, u"menuItem23", u"Index", u"F10"},
+        {5, u"menuItem27", u"Import Version 1 DVD", u""},
+    };
+    QList<qsizetype> position(6, 0);
+    for (const auto& item : items) {
+        const QList<QAction*> actions = menus[item.menu]->menu()->actions();
+        const qsizetype at = position[item.menu]++;
+        ASSERT_LT(at, actions.size());
+        QAction* action = actions[at];
+        EXPECT_EQ(action->objectName(), QString::fromUtf16(item.field));
+        EXPECT_EQ(action->text(), QString::fromUtf16(item.caption));
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromUtf16(item.key)))
+            << action->objectName().toStdString();
+    }
+    for (int menu = 0; menu < 6; ++menu)
+        EXPECT_EQ(menus[menu]->menu()->actions().size(), position[menu]) << menu;
+}
+
+TEST_F(FormTest, ToolbarButtonsStandInFiveGroupsWithTheirTips) {
+    const struct {
+        QToolButton* button;
+        int x;
+        const char16_t* tip;
+    } buttons[] = {
+        {form->button3, 0, u"Start a New Collection"},
+        {form->button4, 32, u"Open Your Collection"},
+        {form->button5, 64, u"Save Your Collection"},
+        {form->button6, 208, u"Add a CD to Collection"},
+        {form->button15, 240, u"Edit Active CD"},
+        {form->button16, 272, u"Copy Active CD"},
+        {form->button7, 304, u"Delete Active CD"},
+        {form->button22, 384, u"Open Reports Wizard"},
+        {form->button23, 416, u"Open Count Wizard"},
+        {form->button25, 448, u"Search for a CD"},
+        {form->button10, 520, u"Loan Out Active CD"},
+        {form->button11, 552, u"Mark Active CD as Returned"},
+        {form->button17, 584, u"Find Status of Active CD"},
+        {form->button24, 712, u"Open Help File"},
+    };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->parentWidget(), form->panel8);
+        EXPECT_EQ(b.button->geometry(), QRect(b.x, 0, 32, 32))
+            << b.button->objectName().toStdString();
+        EXPECT_FALSE(b.button->icon().isNull());
+        EXPECT_TRUE(b.button->text().isEmpty());
+        EXPECT_EQ(b.button->toolTip(), QString::fromUtf16(b.tip));
+        EXPECT_EQ(b.button->toolTipDuration(), 5000);
+        EXPECT_EQ(b.button->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, b.button),
+                  1000);
+    }
+    EXPECT_TRUE(form->testAttribute(Qt::WA_AlwaysShowToolTips));
+}
+
+// Pressing the toolbar button and choosing the menu item end in the same state.
+TEST_F(FormTest, MenuItemAndToolbarButtonRunTheSameCommand) {
+    const struct {
+        const char16_t* button;
+        const char16_t* item;
+    } pairs[] = {
+        {u"button3", u"menuItem9"},   {u"button4", u"menuItem2"},   {u"button5", u"menuItem3"},
+        {u"button6", u"menuItem8"},   {u"button15", u"menuItem15"}, {u"button16", u"menuItem16"},
+        {u"button22", u"menuItem11"}, {u"button23", u"menuItem13"}, {u"button10", u"menuItem18"},
+        {u"button24", u"menuItem23"},
+    };
+    const auto run = [this](const std::function<void()>& press) {
+        SetUp();
+        desktop.boxes.clear();
+        desktop.dialogs.clear();
+        desktop.opened.clear();
+        desktop.answers = {false};
+        desktop.openNames = {std::nullopt};
+        desktop.saveNames = {std::nullopt};
+        addBooks({u"Alien"_s});
+        form->changed = true;
+        press();
+        QStringList state = shownViews();
+        state << form->button1->text() << QString::number(desktop.boxes.size())
+              << QString::number(desktop.dialogs.size())
+              << (desktop.dialogs.isEmpty() ? QString() : QString::number(desktop.dialogs[0].kind))
+              << QString::number(desktop.opened.size()) << QString::number(bookCount());
+        return state;
+    };
+    for (const auto& pair : pairs) {
+        const QString button = QString::fromUtf16(pair.button);
+        const QString item = QString::fromUtf16(pair.item);
+        const QStringList byButton = run([&] { form->findChild<QToolButton*>(button)->click(); });
+        const QStringList byMenu = run([&] { form->findChild<QAction*>(item)->trigger(); });
+        const QStringList untouched = run([] {});
+        EXPECT_EQ(byButton, byMenu) << button.toStdString();
+        EXPECT_NE(byButton, untouched) << button.toStdString() << " did nothing to compare";
+    }
+}
+
+TEST_F(FormTest, FunctionKeysWorkFromEveryView) {
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    addBooks({u"Alien"_s});
+
+    QTest::keyClick(static_cast<QWidget*>(form->dataGrid1), Qt::Key_F1);
+    EXPECT_EQ(shownViews(), QStringList{u"panel2"_s});
+    QTest::keyClick(form.get(), Qt::Key_F1); // the same key toggles back
+    EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
+
+    QTest::keyClick(form.get(), Qt::Key_F7); // loan view
+    EXPECT_EQ(shownViews(), QStringList{u"panel9"_s});
+    QTest::keyClick(form.get(), Qt::Key_F5); // report designer, the loan view behind it
+    EXPECT_EQ(shownViews(), (QStringList{u"panel10"_s, u"panel17"_s, u"panel9"_s}));
+    QTest::keyClick(form.get(), Qt::Key_F6);
+    EXPECT_TRUE(form->isShown(form->panel11));
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    EXPECT_EQ(form->button1->text(), u"Edit"_s);
+    QTest::keyClick(form.get(), Qt::Key_F3);
+    EXPECT_EQ(form->button1->text(), u"Copy"_s);
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(form->MyPath + u"reelkeeper.chm"_s));
+}
