@@ -126,7 +126,7 @@ QString createpdfreport(const catalog::DataTable& report, qsizetype columnCount,
     if (report.rowCount() <= 0)
         throw EmptyReportError();
     checkFolder(folder);
-    const QByteArray bytes = buildPdfReport(report, columnCount).toBytes();
+    const pdf::Document document = buildPdfReport(report, columnCount);
 
     // Written under a temporary name and then given its own, so that a failed write leaves
     // nothing behind and a name taken meanwhile is never replaced.
@@ -134,7 +134,8 @@ QString createpdfreport(const catalog::DataTable& report, qsizetype columnCount,
     if (!file.open())
         throw PdfReportError(u"Cannot write a PDF report in the report folder "_s + shown(folder) +
                              u": "_s + file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    document.write(&file);
+    if (!file.flush() || file.error() != QFileDevice::NoError)
         throw PdfReportError(u"Cannot write the PDF report in the report folder "_s +
                              shown(folder) + u": "_s + file.errorString());
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |

@@ -193,7 +193,8 @@ std::shared_ptr<const detail::TableLayout> Table::layoutFor(double width) {
 
     // Columns would like a little air beyond the padding, half a space on either side.
     const double air = metrics.horizontalAdvance(u' ') / kUnitsPerPoint;
-    std::vector<float> advances(rows * columns);
+    std::vector<float>& advances = layout->advances;
+    advances.resize(rows * columns);
     std::vector<double> natural(columns, margin + air);
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t c = 0; c < columns; ++c) {
@@ -262,7 +263,9 @@ void TablePage::paint(QPainter& painter) const {
     const double bottom = m_area.y() + height();
 
     const QFont font = deviceFont(m_style.font);
-    const double lineHeight = QFontMetricsF(font).height() / kUnitsPerPoint;
+    const QFontMetricsF metrics(font);
+    const double lineHeight = metrics.height() / kUnitsPerPoint;
+    const double ascent = metrics.ascent() / kUnitsPerPoint;
     const Qt::Alignment horizontal = m_style.alignment & Qt::AlignHorizontal_Mask;
     const Qt::Alignment vertical = m_style.alignment & Qt::AlignVertical_Mask;
 
@@ -290,8 +293,22 @@ void TablePage::paint(QPainter& painter) const {
                 continue;
             const QRectF inner(left[c] + inset, top + inset, layout.columnWidths[c] - 2 * inset,
                                height - 2 * inset);
-            if (!layout.wrapped[std::size_t(row) * columns + c]) {
-                painter.drawText(toDevice(inner), int(horizontal | rowVertical), text);
+            const std::size_t cell = std::size_t(row) * columns + c;
+            if (!layout.wrapped[cell]) {
+                // Placed by hand from the width measured for the layout: much cheaper than
+                // letting the painter lay out a rectangle for each of thousands of cells.
+                const double advance = double(layout.advances[cell]);
+                double x = inner.left();
+                if (horizontal & Qt::AlignHCenter)
+                    x += (inner.width() - advance) / 2;
+                else if (horizontal & Qt::AlignRight)
+                    x += inner.width() - advance;
+                double baseline = inner.top() + ascent;
+                if (rowVertical & Qt::AlignVCenter)
+                    baseline += (inner.height() - lineHeight) / 2;
+                else if (rowVertical & Qt::AlignBottom)
+                    baseline += inner.height() - lineHeight;
+                painter.drawText(QPointF(x, baseline) * kUnitsPerPoint, text);
                 continue;
             }
             const QStringList lines = wrapLines(text, font, inner.width() * kUnitsPerPoint);

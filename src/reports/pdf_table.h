@@ -63,7 +63,9 @@ struct TableLayout {
     double width = -1;
     std::vector<double> columnWidths;
     std::vector<double> rowHeights;
-    // Cells whose text needs more than one line, by (row * columns + column).
+    // Per cell, by (row * columns + column): the width of its widest line, and whether it
+    // takes more than one line.
+    std::vector<float> advances;
     std::vector<bool> wrapped;
 };
 
