@@ -45,6 +45,10 @@ private:
     bool m_painted = false;
 };
 
+double ms(qint64 nanoseconds) {
+    return static_cast<double>(nanoseconds) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -66,17 +70,17 @@ int main(int argc, char* argv[]) {
     PaintWatch firstPaint(&window);
     window.show();
     firstPaint.wait();
-    out << "startup_ms " << timer.nsecsElapsed() / 1e6 << '\n';
-    out << "since_process_start_ms " << sinceStart.nsecsElapsed() / 1e6 << '\n';
+    out << "startup_ms " << ms(timer.nsecsElapsed()) << '\n';
+    out << "since_process_start_ms " << ms(sinceStart.nsecsElapsed()) << '\n';
 
     if (args[1] == u"--open"_s) {
         PaintWatch gridPaint(window.dataGrid1->viewport());
         timer.restart();
         window.openFileDialog1_FileOk(args[2]);
-        const double readMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const double readMs = ms(timer.nsecsElapsed());
         gridPaint.wait();
         out << "open_read_ms " << readMs << '\n';
-        out << "open_until_grid_painted_ms " << timer.nsecsElapsed() / 1e6 << '\n';
+        out << "open_until_grid_painted_ms " << ms(timer.nsecsElapsed()) << '\n';
         out << "rows " << window.dataGrid1->model()->rowCount() << '\n';
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "catalog/dataset_xml.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QTableView>
 
 #include <exception>
@@ -16,6 +17,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A big catalog takes a few seconds to read or write; the pointer says so meanwhile.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 const QString kSaveFailedCaption = u"Save Failed"_s;
 const QString kOpenFailedCaption = u"Open Failed"_s;
@@ -41,6 +51,7 @@ void Form1::newvarnath() {
 
 bool Form1::writeCatalog(const QString& path) {
     try {
+        const WaitCursor busy;
         catalog::writeDataSetXml(books, path);
         return true;
     } catch (const std::exception& error) {
@@ -55,14 +66,9 @@ bool Form1::writeCatalog(const QString& path) {
 void Form1::checkforchanges() {
     if (!changed)
         return;
-    if (!m_desktop.askYesNo(this, u"Do you wish to save changes?"_s, u"Changes Made"_s))
-        return;
-    if (catalogFileName().isEmpty()) {
-        menuItem4_Click();
-        return;
-    }
-    if (writeCatalog(catalogFileName()))
-        changed = false;
+    // Yes saves exactly as the Save command does, asking for a name when there is none.
+    if (m_desktop.askYesNo(this, u"Do you wish to save changes?"_s, u"Changes Made"_s))
+        menuItem3_Click();
 }
 
 void Form1::checkautosave() {
@@ -89,6 +95,7 @@ void Form1::openFileDialog1_FileOk(const QString& path) {
     openFileDialog1.fileName = path;
     catalog::DataSet opened;
     try {
+        const WaitCursor busy;
         opened = catalog::readDataSetXml(path, catalog::newCatalog());
     } catch (const std::exception& error) {
         m_desktop.showMessage(this,

@@ -1,26 +1,12 @@
 #include "catalog/catalog_schema.h"
 #include "records/data_table_model.h"
+#include "test_catalogs.h"
 
 #include <QAbstractItemModelTester>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-catalog::DataSet catalogWithTitles(const QStringList& titles) {
-    catalog::DataSet set = catalog::newCatalog();
-    catalog::DataTable& books = set.table(catalog::kBooks);
-    for (const QString& title : titles) {
-        catalog::DataRow row = books.newRow();
-        row.setText(catalog::BookTitle, title);
-        books.appendRow(row);
-    }
-    return set;
-}
-
-} // namespace
 
 TEST(DataTableModel, ShowsTheBoundTableWithUnsetCellsEmpty) {
     catalog::DataSet set = catalogWithTitles({u"Alien"_s, u"Brazil"_s});

@@ -32,14 +32,7 @@ protected:
 
     // A catalog file on disk with the given titles, written the way Save writes it.
     QString catalogFile(const QString& name, const QStringList& titles) {
-        catalog::DataSet set = catalog::newCatalog();
-        catalog::DataTable& books = set.table(catalog::kBooks);
-        for (const QString& title : titles) {
-            catalog::DataRow row = books.newRow();
-            row.setText(catalog::BookTitle, title);
-            books.appendRow(row);
-        }
-        catalog::writeDataSetXml(set, path(name));
+        catalog::writeDataSetXml(catalogWithTitles(titles), path(name));
         return path(name);
     }
 

@@ -6,6 +6,7 @@
 #include "catalog/catalog_schema.h"
 #include "fake_desktop.h"
 #include "qt_printers.h"
+#include "test_catalogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,14 +45,7 @@ protected:
         return shown;
     }
 
-    void addBooks(const QStringList& titles) {
-        catalog::DataTable& books = form->books.table(catalog::kBooks);
-        for (const QString& title : titles) {
-            catalog::DataRow row = books.newRow();
-            row.setText(catalog::BookTitle, title);
-            books.appendRow(row);
-        }
-    }
+    void addBooks(const QStringList& titles) { appendTitles(form->books, titles); }
 
     qsizetype bookCount() const {
         return std::as_const(form->books).table(catalog::kBooks).rowCount();
