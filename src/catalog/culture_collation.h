@@ -19,6 +19,9 @@ public:
     int compare(QStringView a, QStringView b) const { return m_collator.compare(a, b); }
     bool less(QStringView a, QStringView b) const { return compare(a, b) < 0; }
     bool equal(QStringView a, QStringView b) const { return compare(a, b) == 0; }
+    // A key whose byte order is the collation's order: comparing two keys is much cheaper
+    // than comparing the texts again, for texts compared many times.
+    QCollatorSortKey sortKey(QStringView text) const { return m_collator.sortKey(text.toString()); }
 
     const QLocale& locale() const { return m_locale; }
     // Names the ordering, so that an order checked under one collation is not trusted under

@@ -1,5 +1,7 @@
 #include "catalog/keyed_insertion.h"
 
+#include <set>
+
 using namespace Qt::StringLiterals;
 
 namespace catalog {
@@ -65,6 +67,77 @@ InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedK
     // stays as it was.
     table.setOrderMark(order);
     return result;
+}
+
+struct SortedBatch::Tree {
+    // Rows in the order of their scan column's sort key; a bare key finds its lower bound.
+    struct Entry {
+        QCollatorSortKey key;
+        DataRow row;
+    };
+    struct Order {
+        using is_transparent = void;
+        bool operator()(const Entry& a, const Entry& b) const { return a.key.compare(b.key) < 0; }
+        bool operator()(const Entry& a, const QCollatorSortKey& key) const {
+            return a.key.compare(key) < 0;
+        }
+        bool operator()(const QCollatorSortKey& key, const Entry& b) const {
+            return key.compare(b.key) < 0;
+        }
+    };
+    qsizetype scan = 0;
+    QList<qsizetype> matchColumns;
+    std::multiset<Entry, Order> rows;
+};
+
+SortedBatch::SortedBatch(DataTable& table, SortedKey key, const CultureCollation& collation)
+    : m_table(table), m_key(std::move(key)), m_collation(collation) {
+    const qsizetype scan = table.column(m_key.scanColumn);
+    if (!knownSorted(table, scan, collation))
+        return;
+    m_tree = std::make_unique<Tree>();
+    m_tree->scan = scan;
+    for (const QString& name : m_key.matchColumns)
+        m_tree->matchColumns.append(table.column(name));
+    // The rows are in order, so each goes in at the end.
+    for (const DataRow& row : table.rows())
+        m_tree->rows.emplace_hint(m_tree->rows.end(), collation.sortKey(row.view(scan)), row);
+}
+
+SortedBatch::~SortedBatch() {
+    finish();
+}
+
+bool SortedBatch::insert(const DataRow& row) {
+    if (!m_tree)
+        return insertSorted(m_table, row, m_key, m_collation).replaced;
+    auto& rows = m_tree->rows;
+    QCollatorSortKey key = m_collation.sortKey(row.view(m_tree->scan));
+    const auto stop = rows.lower_bound(key);
+    const bool matches =
+        stop != rows.end() && stop->key.compare(key) == 0 &&
+        std::all_of(m_tree->matchColumns.cbegin(), m_tree->matchColumns.cend(),
+                    [&](qsizetype c) { return m_collation.equal(stop->row.view(c), row.view(c)); });
+    if (matches) {
+        // Equal keys: the replacement keeps the row's place in the order.
+        const auto next = rows.erase(stop);
+        rows.emplace_hint(next, std::move(key), row);
+        return true;
+    }
+    // Placed just before the stop row, where the walk from the first row would put it.
+    rows.emplace_hint(stop, std::move(key), row);
+    return false;
+}
+
+void SortedBatch::finish() {
+    if (!m_tree)
+        return;
+    m_table.clearRows();
+    m_table.reserveRows(qsizetype(m_tree->rows.size()));
+    for (const Tree::Entry& entry : m_tree->rows)
+        m_table.appendRow(entry.row);
+    m_table.setOrderMark({m_tree->scan, m_collation.id(), true});
+    m_tree.reset();
 }
 
 DataRow rowFromTexts(const DataTable& table, const QStringList& texts) {

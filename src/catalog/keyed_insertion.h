@@ -10,6 +10,8 @@
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
 
+#include <memory>
+
 namespace catalog {
 
 struct SortedKey {
@@ -35,6 +37,30 @@ qsizetype sortedScan(const DataTable& table, qsizetype column, QStringView key,
 
 InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedKey& key,
                              const CultureCollation& collation);
+
+// Many insertions into one table, with exactly the results of insertSorted one after the
+// other, for imports of many rows. While the table is known to stand in order the rows are
+// kept in a search tree until finish(), so each insertion costs a few dozen comparisons
+// instead of moving half the table; a table out of order gets the plain insertions. The
+// table holds the new rows only after finish() (the destructor finishes too).
+class SortedBatch {
+public:
+    SortedBatch(DataTable& table, SortedKey key, const CultureCollation& collation);
+    ~SortedBatch();
+    SortedBatch(const SortedBatch&) = delete;
+    SortedBatch& operator=(const SortedBatch&) = delete;
+
+    // True when an existing row was overwritten.
+    bool insert(const DataRow& row);
+    void finish();
+
+private:
+    struct Tree;
+    DataTable& m_table;
+    SortedKey m_key;
+    const CultureCollation& m_collation;
+    std::unique_ptr<Tree> m_tree; // null: plain insertions
+};
 
 // A row of `table` whose cells are `texts` in column order (any further cells unset).
 DataRow rowFromTexts(const DataTable& table, const QStringList& texts);

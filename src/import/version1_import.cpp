@@ -67,14 +67,55 @@ void storeVersion1Row(catalog::DataSet& catalog, const QStringList& fields,
     catalog::insertCatalogRow(catalog, CatalogTable::Rating, record.rating, collation);
 }
 
+namespace {
+
+// The four insertions of an import, one batch per table: the same rows in the same places as
+// storing row after row, without moving half a long table for every row.
+class ImportBatches {
+public:
+    ImportBatches(catalog::DataSet& catalog, const catalog::CultureCollation& collation)
+        : m_books(batch(catalog, catalog::CatalogTable::Books, collation)),
+          m_publishers(batch(catalog, catalog::CatalogTable::Publishers, collation)),
+          m_stores(batch(catalog, catalog::CatalogTable::Store, collation)),
+          m_ratings(batch(catalog, catalog::CatalogTable::Rating, collation)) {}
+
+    void store(const Version1Record& record) {
+        m_books.insert(record.book);
+        m_publishers.insert(record.publisher);
+        m_stores.insert(record.store);
+        m_ratings.insert(record.rating);
+    }
+    void finish() {
+        for (Batch* b : {&m_books, &m_publishers, &m_stores, &m_ratings})
+            b->batch.finish();
+    }
+
+private:
+    struct Batch {
+        catalog::DataTable& table;
+        catalog::SortedBatch batch;
+        void insert(const QStringList& texts) { batch.insert(catalog::rowFromTexts(table, texts)); }
+    };
+    static Batch batch(catalog::DataSet& catalog, catalog::CatalogTable which,
+                       const catalog::CultureCollation& collation) {
+        catalog::DataTable& table = catalog.table(catalog::tableName(which));
+        return Batch{table, catalog::SortedBatch(table, catalog::sortedKey(which), collation)};
+    }
+
+    Batch m_books, m_publishers, m_stores, m_ratings;
+};
+
+} // namespace
+
 ImportResult importVersion1(const QString& folder, catalog::DataSet& catalog,
                             const catalog::CultureCollation& collation,
                             const std::function<void(qsizetype)>& afterRow, const QLocale& locale) {
+    ImportBatches batches(catalog, collation);
     ImportResult result;
     try {
         const dbase::Table table = readVersion1Table(folder, locale);
         for (const QStringList& row : table.rows) {
-            storeVersion1Row(catalog, row, collation);
+            batches.store(version1Record(row));
             ++result.stored;
             if (afterRow)
                 afterRow(result.stored);
@@ -82,6 +123,7 @@ ImportResult importVersion1(const QString& folder, catalog::DataSet& catalog,
     } catch (const std::exception& error) {
         result.error = QString::fromUtf8(error.what());
     }
+    batches.finish();
     return result;
 }
 

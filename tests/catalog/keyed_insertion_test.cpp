@@ -181,3 +181,36 @@ TEST(KeyedInsertion, HalvingAgreesWithTheLinearWalkWhateverTheOrder) {
         ASSERT_EQ(store, reference) << "step " << step;
     }
 }
+
+TEST(KeyedInsertion, ABatchGivesWhatInsertingOneByOneGives) {
+    const QStringList titles = {u""_s, u"T"_s, u"t"_s, u"Té"_s, u"Alien"_s, u"alien"_s, u"Zulu"_s};
+    std::mt19937 random(11);
+    const auto pick = [&](const QStringList& from) {
+        return from[qsizetype(random() % std::uint32_t(from.size()))];
+    };
+    for (const bool startSorted : {true, false}) {
+        DataSet one = newCatalog();
+        DataTable& books = one.table(kBooks);
+        for (const QString& title : {u"Zulu"_s, u"T"_s, u"Alien"_s})
+            books.appendRow(rowFromTexts(books, book(title, u"1"_s)));
+        if (startSorted) {
+            books.clearRows();
+            for (const QString& title : {u"Alien"_s, u"T"_s, u"T"_s, u"Zulu"_s})
+                books.appendRow(rowFromTexts(books, book(title, u"1"_s)));
+        }
+        DataSet batched = one;
+        {
+            SortedBatch batch(batched.table(kBooks), sortedKey(CatalogTable::Books), collation());
+            for (int i = 0; i < 400; ++i) {
+                const QStringList texts =
+                    book(pick(titles), QString::number(random() % 4), QString::number(i));
+                const DataRow row = rowFromTexts(one.table(kBooks), texts);
+                const bool replaced = insertSorted(one.table(kBooks), row,
+                                                   sortedKey(CatalogTable::Books), collation())
+                                          .replaced;
+                ASSERT_EQ(batch.insert(row), replaced) << i;
+            }
+        }
+        EXPECT_EQ(batched, one) << (startSorted ? "sorted" : "unsorted");
+    }
+}
