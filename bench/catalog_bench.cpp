@@ -6,7 +6,6 @@
 #include "catalog_files.h"
 #include "catalog_generator.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -68,11 +67,3 @@ void BM_DeepCopy(benchmark::State& state) {
 BENCHMARK(BM_DeepCopy)->Arg(100000)->Unit(benchmark::kNanosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

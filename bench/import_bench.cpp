@@ -5,7 +5,6 @@
 #include "dbase_writer.h"
 #include "import/version1_import.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -65,11 +64,3 @@ void BM_ImportVersion1(benchmark::State& state) {
 BENCHMARK(BM_ImportVersion1)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,7 +9,6 @@
 #include "reports/record_count.h"
 #include "reports/report_builder.h"
 
-#include <QCoreApplication>
 #include <QMap>
 
 #include <benchmark/benchmark.h>
@@ -92,11 +91,3 @@ void BM_Count(benchmark::State& state) {
 BENCHMARK(BM_Count)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
