@@ -5,6 +5,7 @@
 #include "app/form1.h"
 #include "records/data_table_model.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
@@ -95,11 +96,12 @@ void Form1::buildCollectionView() {
     rows->setFixedWidth(20);
     dockIn(dataGrid1, Dock::Fill);
 
-    panel15 = new QFrame(panel7);
-    panel15->setObjectName(u"panel15"_s);
-    panel15->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel15->setLineWidth(2);
-    panel15->setAutoFillBackground(true);
-    panel15->setGeometry(304, 8, 360, 64);
-    panel15->hide();
+    // The grid's own row deletion; it removes rows only while the grid shows the catalog.
+    auto* deleteRows = new QAction(dataGrid1);
+    deleteRows->setShortcut(QKeySequence::Delete);
+    deleteRows->setShortcutContext(Qt::WidgetShortcut);
+    dataGrid1->addAction(deleteRows);
+    connect(deleteRows, &QAction::triggered, this, &Form1::deleteGridRows);
+
+    buildSearchBar();
 }

@@ -7,18 +7,26 @@
 // and a test find them by the name the behaviour is described with.
 
 #include "app/desktop.h"
+#include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
 
 #include <QMainWindow>
 
 class QAction;
 class QCheckBox;
+class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QProxyStyle;
+class QScrollArea;
 class QTableView;
 class QToolButton;
 class DataTableModel;
@@ -106,25 +114,79 @@ public:
     void button7_Click();   // Delete DVD
     void editcopy();
     void openEntryFormAs(const QString& mode); // Edit and Copy: "Edit" or "Copy"
-    void button25_Click();                     // search bar: open
-    void button27_Click();                     // search bar: close
+    // The live "Books" row at the grid's current row, or -1 when that row names none.
+    qsizetype currentRecord() const;
+    void deleteGridRows(); // the grid's own row deletion, only while it shows the catalog
+    QListWidget* queryfield = nullptr;
+    QLabel* label50 = nullptr;
+    QLineEdit* query = nullptr;
+    QToolButton *button26 = nullptr, *button27 = nullptr;
+    void buildSearchBar();
+    void button25_Click(); // search bar: open
+    void button26_Click(); // search bar: find the next match
+    void button27_Click(); // search bar: close
 
     // --- Entry view (panel2): top section, detailed sections, bottom bar ---
     QWidget* panel2 = nullptr;
     QWidget* panel1 = nullptr;
-    QLineEdit* TITLE = nullptr; // the title box; the entry form builds it
+    QGroupBox *groupBox1 = nullptr, *groupBox2 = nullptr, *groupBox3 = nullptr,
+              *groupBox4 = nullptr, *groupBox5 = nullptr;
+    QLineEdit *TITLE = nullptr, *ISBN = nullptr, *PAGES = nullptr, *cvrss = nullptr;
+    QComboBox *AUTHOR = nullptr, *coauthor = nullptr, *cvrtype = nullptr, *GENRE = nullptr;
+    QPushButton* button21 = nullptr; // Browse
+    QScrollArea* panel16 = nullptr;
+    QLabel* pictureBox1 = nullptr;
+    QLineEdit *subgenre = nullptr, *series = nullptr, *seriespart = nullptr, *seriesnum = nullptr;
+    QLineEdit *room = nullptr, *bookcase = nullptr, *shelf = nullptr;
+    QComboBox* PUBLISHER = nullptr;
+    QLineEdit *YEAR = nullptr, *EDITION = nullptr, *language = nullptr, *original = nullptr;
+    QComboBox* STORE = nullptr;
+    QLineEdit *PRICE = nullptr, *purchasedate = nullptr;
     QWidget *panel3 = nullptr, *panel4 = nullptr, *panel5 = nullptr;
+    QLineEdit *STORERATE = nullptr, *STOREWEBSITE = nullptr, *TITLERATING = nullptr;
+    QPlainTextEdit* TITLEREVIEW = nullptr;
+    QLineEdit *Address = nullptr, *PUBCITY = nullptr, *PUBSTATE = nullptr, *PUBZIP = nullptr,
+              *PUBWEBSITE = nullptr;
     QWidget* panel6 = nullptr;
     QLabel* label23 = nullptr;
     QCheckBox* autosave = nullptr;
     QPushButton *button1 = nullptr, *button19 = nullptr, *button2 = nullptr;
+    FileDialogSettings openFileDialog2; // the cover picture
     void buildEntryView();
+    void buildEntryFields();
     void resetform();
-    void setupcombos();
     void button1_Click();  // Add / Edit / Copy
     void button19_Click(); // Add + Return
     void button2_Click();  // Cancel
     void label23_Click();  // open or close the detailed sections
+    void storeRecord();    // the four insertions of the form's texts
+    void button21_Click(); // Browse
+    void openFileDialog2_FileOk(const QString& path);
+    void cvrss_TextChanged();
+    // Drops: every drop target takes plain text only, which replaces its whole text.
+    void acceptTextDrops(QWidget* target);
+    void LNAME_DragEnter(QDragEnterEvent* event);
+    void textBox_DragDrop(QWidget* target, QDropEvent* event);
+    // Look-ups and pick lists: the form fills itself from the live catalog.
+    void gettitle(const QString& key);
+    void fillFromRecord(const catalog::DataRow& row); // every record field but the title
+    void getrating(const QString& key);
+    void getpublisher(const QString& key);
+    void getstore(const QString& key);
+    void TITLE_Leave();
+    void PUBLISHER_TextChanged();
+    void STORE_TextChanged();
+    void setupcombos();
+
+    // --- Keyed sorted insertion: every row enters its catalog table through these ---
+    catalog::CultureCollation collation;
+    void addbook(const QStringList& texts); // the 23 "Books" texts in column order
+    void addpublisher(const QString& studio, const QString& address, const QString& city,
+                      const QString& state, const QString& zip, const QString& website);
+    void addrating(const QString& title, const QString& review, const QString& rating);
+    void addstore(const QString& store, const QString& rating, const QString& website);
+    void addloan(const QString& name, const QString& add, const QString& city, const QString& state,
+                 const QString& zip, const QString& isbn, const QString& date);
 
     // --- Loan view (panel9) ---
     QWidget* panel9 = nullptr;

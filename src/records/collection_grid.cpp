@@ -3,33 +3,59 @@
 // The grid shows "Books" either of the live catalog, where a typed cell changes the catalog,
 // or of a snapshot the window keeps, where it changes only the snapshot. Either way its rows
 // stand in catalog order, so the grid's current row number is the current record's index in
-// the live catalog.
+// the live catalog. Rows are added and removed in the grid only while it shows the catalog
+// itself: in a snapshot they would shift its row numbers away from the catalog's, and a
+// command would act on another record than the one shown as current.
 
-#include "app/dock_layout.h"
 #include "app/form1.h"
 #include "catalog/catalog_schema.h"
 #include "records/data_table_model.h"
+#include "records/form_texts.h"
 
-#include <QFrame>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+using namespace catalog;
 
 void Form1::bindGridToCatalog() {
-    gridSnapshot = catalog::DataSet();
-    gridModel->bind(&books, catalog::kBooks.toString());
+    gridSnapshot = DataSet();
+    gridModel->bind(&books, kBooks.toString(), DataTableModel::RowEditing::On);
+    if (gridModel->tableRowCount() > 0)
+        dataGrid1->setCurrentIndex(gridModel->index(0, 0));
 }
 
 void Form1::bindGridToSnapshot() {
     gridSnapshot = books;
-    gridModel->bind(&gridSnapshot, catalog::kBooks.toString());
-    if (gridModel->rowCount() > 0)
+    gridModel->bind(&gridSnapshot, kBooks.toString());
+    if (gridModel->tableRowCount() > 0)
         dataGrid1->setCurrentIndex(gridModel->index(0, 0));
 }
 
 bool Form1::gridShowsSnapshot() const {
     return gridModel->boundSet() == &gridSnapshot;
+}
+
+qsizetype Form1::currentRecord() const {
+    const int row = dataGrid1->currentIndex().row();
+    return row >= 0 && row < std::as_const(books).table(kBooks).rowCount() ? row : -1;
+}
+
+void Form1::deleteGridRows() {
+    if (!gridModel->editsRows())
+        return;
+    QList<int> rows;
+    for (const QModelIndex& index : dataGrid1->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (int row : rows)
+        gridModel->removeRows(row, 1);
 }
 
 void Form1::menuItem8_Click() {
@@ -47,7 +73,7 @@ void Form1::button16_Click() {
 }
 
 void Form1::openEntryFormAs(const QString& mode) {
-    if (std::as_const(books).table(catalog::kBooks).rowCount() > 0)
+    if (currentRecord() >= 0)
         editcopy();
     panel8->hide();
     panel10->hide();
@@ -57,16 +83,23 @@ void Form1::openEntryFormAs(const QString& mode) {
     button19->hide();
 }
 
-// Delete DVD: the records issue removes the current record and rebinds to a snapshot.
-void Form1::button7_Click() {}
-
-// Fills the entry form from the current record; the entry form's issue fills this in.
-void Form1::editcopy() {}
-
-void Form1::button25_Click() {
-    panel15->show();
+// No confirmation, and only the record goes: its review, studio, store and loans stay.
+void Form1::button7_Click() {
+    const qsizetype current = currentRecord();
+    if (current >= 0)
+        books.table(kBooks).removeRow(current);
+    bindGridToSnapshot();
+    dataGrid1->viewport()->update();
 }
 
-void Form1::button27_Click() {
-    panel15->hide();
+// Setting the studio and the store runs their look-ups, and the cover path its preview; the
+// title's look-up is not run, as the focus never leaves the title box.
+void Form1::editcopy() {
+    const qsizetype current = currentRecord();
+    if (current < 0)
+        return;
+    const DataRow row = std::as_const(books).table(kBooks).row(current);
+    TITLE->setText(row.text(BookTitle));
+    fillFromRecord(row);
+    getrating(TITLE->text());
 }

@@ -4,10 +4,11 @@
 
 DataTableModel::DataTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void DataTableModel::bind(catalog::DataSet* set, const QString& tableName) {
+void DataTableModel::bind(catalog::DataSet* set, const QString& tableName, RowEditing rowEditing) {
     beginResetModel();
     m_set = set;
     m_tableIndex = set ? set->findTable(tableName) : -1;
+    m_rowEditing = rowEditing;
     endResetModel();
 }
 
@@ -28,9 +29,15 @@ const catalog::DataTable* DataTableModel::table() const {
     return &std::as_const(*m_set).table(m_tableIndex);
 }
 
-int DataTableModel::rowCount(const QModelIndex& parent) const {
+int DataTableModel::tableRowCount() const {
     const catalog::DataTable* t = table();
-    return parent.isValid() || !t ? 0 : static_cast<int>(t->rowCount());
+    return t ? static_cast<int>(t->rowCount()) : 0;
+}
+
+int DataTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !table())
+        return 0;
+    return tableRowCount() + (editsRows() ? 1 : 0);
 }
 
 int DataTableModel::columnCount(const QModelIndex& parent) const {
@@ -41,7 +48,7 @@ int DataTableModel::columnCount(const QModelIndex& parent) const {
 QVariant DataTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= tableRowCount())
         return QVariant();
     return table()->row(index.row()).text(index.column());
 }
@@ -50,6 +57,20 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     const QString text = value.toString();
+    if (index.row() >= tableRowCount()) {
+        // The line for a new row: a typed cell appends a row holding it, and a fresh line
+        // for a new row appears below.
+        if (text.isEmpty())
+            return false;
+        catalog::DataTable& rows = m_set->table(m_tableIndex);
+        catalog::DataRow row = rows.newRow();
+        row.setText(index.column(), text);
+        beginInsertRows(QModelIndex(), index.row() + 1, index.row() + 1);
+        rows.appendRow(row);
+        endInsertRows();
+        Q_EMIT dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+        return true;
+    }
     if (table()->row(index.row()).isSet(index.column()) &&
         table()->row(index.row()).view(index.column()) == text)
         return false;
@@ -68,8 +89,19 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
         return t->columnName(section);
     }
     // The row headers are blank markers, as in the catalog's own order there is no number
-    // worth showing.
-    return QString();
+    // worth showing; the line for a new row is marked with a star.
+    return section >= tableRowCount() ? QStringLiteral("*") : QString();
+}
+
+bool DataTableModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || !editsRows() || row < 0 || count <= 0 || row + count > tableRowCount())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    catalog::DataTable& rows = m_set->table(m_tableIndex);
+    for (int i = row + count - 1; i >= row; --i)
+        rows.removeRow(i);
+    endRemoveRows();
+    return true;
 }
 
 Qt::ItemFlags DataTableModel::flags(const QModelIndex& index) const {

@@ -14,9 +14,17 @@ class DataTableModel final : public QAbstractTableModel {
 public:
     explicit DataTableModel(QObject* parent = nullptr);
 
+    // Whether the grid may add and remove rows of the table: a line for a new row below the
+    // last row, where typing a cell appends a row, and removeRows.
+    enum class RowEditing { Off, On };
+
     // Shows `tableName` of `set` (looked up as table names are); a name that matches no table
     // shows nothing. The set must outlive the binding.
-    void bind(catalog::DataSet* set, const QString& tableName);
+    void bind(catalog::DataSet* set, const QString& tableName,
+              RowEditing rowEditing = RowEditing::Off);
+    bool editsRows() const { return m_rowEditing == RowEditing::On; }
+    // The number of the table's rows, without the line for a new row.
+    int tableRowCount() const;
     void unbind();
     const catalog::DataSet* boundSet() const { return m_set; }
     // Re-reads the whole table after it was changed behind the model's back.
@@ -29,10 +37,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
 private:
     const catalog::DataTable* table() const;
 
     catalog::DataSet* m_set = nullptr;
     qsizetype m_tableIndex = -1;
+    RowEditing m_rowEditing = RowEditing::Off;
 };

@@ -7,26 +7,55 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
+// Q_INIT_RESOURCE cannot stand inside a class's scope.
+static void initRecordsResources() {
+    Q_INIT_RESOURCE(records);
+}
+
 namespace {
 
-QPushButton* newBarButton(QWidget* parent, const QString& name, const QString& caption,
-                          const QRect& geometry, qreal pointSize) {
+// The label that opens and closes the detailed sections reacts to a click as a button would.
+class ClickFilter final : public QObject {
+public:
+    ClickFilter(QObject* parent, Form1* form) : QObject(parent), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_form->label23_Click();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    Form1* m_form;
+};
+
+} // namespace
+
+// The red-orange pill kept under the button's own resource key, the caption drawn over it.
+QPushButton* newPillButton(QWidget* parent, const QString& name, const QString& caption,
+                           const QRect& geometry, qreal pointSize) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
     button->setFont(windowFont(pointSize, true));
     button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(u"QPushButton { border-image: url(:/%1.BackgroundImage) 0 0 0 0 "
+                          u"stretch stretch; border: 0; color: white; padding: 0; }"
+                          u"QPushButton:pressed { padding-top: 2px; }"_s.arg(name));
     return button;
 }
 
-} // namespace
-
 void Form1::buildEntryView() {
+    initRecordsResources();
     panel2 = newPanel(client, u"panel2"_s, QRect(8, 8, 992, 520), true);
     anchorIn(panel2, kAnchorAll);
 
@@ -44,36 +73,27 @@ void Form1::buildEntryView() {
     label23->setObjectName(u"label23"_s);
     label23->setGeometry(8, 8, 136, 23);
     label23->setFont(windowFont(8.25, true));
+    label23->setCursor(Qt::PointingHandCursor);
+    label23->installEventFilter(new ClickFilter(label23, this));
 
     autosave = new QCheckBox(u"Autosave"_s, panel6);
     autosave->setObjectName(u"autosave"_s);
     autosave->setGeometry(152, 16, 120, 24);
 
-    button1 = newBarButton(panel6, u"button1"_s, u"Add"_s, QRect(304, 8, 64, 32), 12);
-    button19 = newBarButton(panel6, u"button19"_s, u"Add + Return"_s, QRect(384, 8, 64, 32), 10);
-    button2 = newBarButton(panel6, u"button2"_s, u"Cancel"_s, QRect(480, 8, 72, 32), 12);
+    button1 = newPillButton(panel6, u"button1"_s, u"Add"_s, QRect(304, 8, 64, 32), 12);
+    button19 = newPillButton(panel6, u"button19"_s, u"Add + Return"_s, QRect(384, 8, 64, 32), 10);
+    button2 = newPillButton(panel6, u"button2"_s, u"Cancel"_s, QRect(480, 8, 72, 32), 12);
     connect(button1, &QPushButton::clicked, this, &Form1::button1_Click);
     connect(button19, &QPushButton::clicked, this, &Form1::button19_Click);
     connect(button2, &QPushButton::clicked, this, &Form1::button2_Click);
+
+    buildEntryFields();
 }
 
-// Clearing the form's fields is the entry form's own; what it does to the views is here.
-void Form1::resetform() {
-    panel14->hide();
-    if (TITLE)
-        TITLE->setFocus();
+// The three sections open and close together; the label names what the next click does.
+void Form1::label23_Click() {
+    const bool open = !isShown(panel3);
+    for (QWidget* section : {panel3, panel4, panel5})
+        section->setVisible(open);
+    label23->setText(open ? u"[CLOSE DETAILED]"_s : u"[OPEN DETAILED]"_s);
 }
-
-// The pick lists are rebuilt from the catalog by the look-ups.
-void Form1::setupcombos() {}
-
-// Storing a record goes through the keyed insertion, filled in with the entry form.
-void Form1::button1_Click() {}
-void Form1::button19_Click() {}
-
-void Form1::button2_Click() {
-    resettextboxes();
-    bindGridToSnapshot();
-}
-
-void Form1::label23_Click() {}

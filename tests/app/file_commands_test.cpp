@@ -1,6 +1,7 @@
 #include "form_fixture.h"
 
 #include "catalog/dataset_xml.h"
+#include "records/data_table_model.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -48,7 +49,7 @@ protected:
                 QString::number(form->changed),
                 QString::number(form->autosave->isHidden()),
                 QString::number(form->autosave->isChecked()),
-                QString::number(form->dataGrid1->model()->rowCount()),
+                QString::number(form->gridModel->tableRowCount()),
                 QString::number(form->gridShowsSnapshot())};
     }
 };
@@ -73,7 +74,7 @@ TEST_F(FileCommandsTest, OpenReadsTheFileAndShowsItsRows) {
     EXPECT_FALSE(form->changed);
     EXPECT_TRUE(form->autosave->isVisibleTo(form->panel6));
     EXPECT_FALSE(form->autosave->isChecked());
-    EXPECT_EQ(form->dataGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(form->gridModel->tableRowCount(), 2);
     EXPECT_TRUE(form->isShown(form->dataGrid1));
     EXPECT_FALSE(form->gridShowsSnapshot());
     EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
@@ -130,7 +131,7 @@ TEST_F(FileCommandsTest, NewGivesAnEmptyCatalogWithoutAFileName) {
     EXPECT_TRUE(form->catalogFileName().isEmpty());
     EXPECT_TRUE(form->autosave->isHidden());
     EXPECT_FALSE(form->autosave->isChecked());
-    EXPECT_EQ(form->dataGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(form->gridModel->tableRowCount(), 0);
     EXPECT_FALSE(form->gridShowsSnapshot());
     EXPECT_EQ(shownViews(), QStringList{u"panel2"_s});
 }

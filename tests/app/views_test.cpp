@@ -32,7 +32,7 @@ TEST_F(FormTest, StartsInTheCollectionViewFillingTheClientArea) {
     EXPECT_FALSE(form->autosave->isChecked());
     EXPECT_FALSE(form->gridShowsSnapshot());
     EXPECT_EQ(form->dataGrid1->model()->columnCount(), 23);
-    EXPECT_EQ(form->dataGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(form->gridModel->tableRowCount(), 0);
     EXPECT_EQ(form->dataGrid1->columnWidth(0), 200);
     EXPECT_EQ(form->dataGrid1->horizontalHeader()->font().pointSize(), 14);
     EXPECT_TRUE(form->MyPath.endsWith(u'/'));
@@ -145,18 +145,18 @@ TEST_F(FormTest, GridBindingFollowsTheCommands) {
     addBooks({u"Alien"_s});
     form->button2_Click(); // Cancel: a fresh snapshot
     EXPECT_TRUE(form->gridShowsSnapshot());
-    EXPECT_EQ(form->dataGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(form->gridModel->tableRowCount(), 1);
     EXPECT_EQ(form->dataGrid1->currentIndex().row(), 0);
 
     // A cell typed into the snapshot is lost to the catalog.
     form->dataGrid1->model()->setData(form->dataGrid1->model()->index(0, 0), u"Aliens"_s);
     EXPECT_EQ(form->books.table(catalog::kBooks).text(0, 0), u"Alien"_s);
     addBooks({u"Brazil"_s});
-    EXPECT_EQ(form->dataGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(form->gridModel->tableRowCount(), 1);
 
     form->menuItem8_Click(); // Add DVD: the live catalog
     EXPECT_FALSE(form->gridShowsSnapshot());
-    EXPECT_EQ(form->dataGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(form->gridModel->tableRowCount(), 2);
     form->dataGrid1->model()->setData(form->dataGrid1->model()->index(1, 0), u"Brazil!"_s);
     EXPECT_EQ(form->books.table(catalog::kBooks).text(1, 0), u"Brazil!"_s);
     EXPECT_FALSE(form->changed);

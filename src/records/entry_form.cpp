@@ -1,0 +1,119 @@
+// Storing the entry form, resetting it, and the cover picture's preview.
+
+#include "app/form1.h"
+#include "catalog/catalog_schema.h"
+#include "records/form_texts.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+void Form1::button1_Click() {
+    storeRecord();
+    resettextboxes();
+    button1->setText(u"Add"_s);
+}
+
+void Form1::button19_Click() {
+    storeRecord();
+    resetform();
+}
+
+void Form1::button2_Click() {
+    resettextboxes();
+    bindGridToSnapshot();
+}
+
+// Every text goes in exactly as it stands in its box, untrimmed and unchecked.
+void Form1::storeRecord() {
+    addbook({TITLE->text(),
+             AUTHOR->currentText(),
+             EDITION->text(),
+             YEAR->text(),
+             PUBLISHER->currentText(),
+             ISBN->text(),
+             PAGES->text(),
+             GENRE->currentText(),
+             STORE->currentText(),
+             PRICE->text(),
+             series->text(),
+             seriespart->text(),
+             seriesnum->text(),
+             coauthor->currentText(),
+             purchasedate->text(),
+             language->text(),
+             original->text(),
+             subgenre->text(),
+             room->text(),
+             bookcase->text(),
+             shelf->text(),
+             cvrtype->currentText(),
+             cvrss->text()});
+    addpublisher(PUBLISHER->currentText(), Address->text(), PUBCITY->text(), PUBSTATE->text(),
+                 PUBZIP->text(), PUBWEBSITE->text());
+    addstore(STORE->currentText(), STORERATE->text(), STOREWEBSITE->text());
+    addrating(TITLE->text(), reviewText(TITLEREVIEW), TITLERATING->text());
+}
+
+// The order matters: emptying the studio and the store runs their look-ups, which may fill
+// their sections from a row with an empty key, and those sections are emptied after them.
+void Form1::resetform() {
+    for (QLineEdit* box : {ISBN, TITLE})
+        box->setText(QString());
+    PUBLISHER->setEditText(QString());
+    AUTHOR->setEditText(QString());
+    PAGES->setText(QString());
+    EDITION->setText(QString());
+    GENRE->setEditText(QString());
+    for (QLineEdit* box : {YEAR, series, seriespart, seriesnum})
+        box->setText(QString());
+    coauthor->setEditText(QString());
+    for (QLineEdit* box : {purchasedate, language, original, subgenre, room, bookcase, shelf})
+        box->setText(QString());
+    cvrtype->setEditText(u"Case"_s);
+    cvrss->setText(QString());
+    STORE->setEditText(QString());
+    setReviewText(TITLEREVIEW, QString());
+    for (QLineEdit* box : {TITLERATING, STOREWEBSITE, STORERATE, Address, PUBWEBSITE, PUBZIP,
+                           PUBSTATE, PUBCITY, PRICE})
+        box->setText(QString());
+    button1->setText(u"Add"_s);
+    panel14->hide();
+    TITLE->setFocus();
+}
+
+void Form1::button21_Click() {
+    if (const auto path = m_desktop.openFileName(this, openFileDialog2))
+        openFileDialog2_FileOk(*path);
+}
+
+void Form1::openFileDialog2_FileOk(const QString& path) {
+    openFileDialog2.fileName = path;
+    cvrss->setText(path);
+}
+
+// Runs at every keystroke: a path that names no readable picture simply shows none.
+void Form1::cvrss_TextChanged() {
+    QPixmap picture;
+    const QString path = cvrss->text();
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            picture = QPixmap::fromImage(image);
+    }
+    pictureBox1->setPixmap(picture);
+    const QSize size = picture.isNull() ? QSize(0, 0) : picture.size();
+    pictureBox1->resize(size);
+    // The picture stands 16 and 8 pixels in, and the scrolling reaches its far edges.
+    pictureBox1->parentWidget()->resize(pictureBox1->x() + size.width(),
+                                        pictureBox1->y() + size.height());
+}

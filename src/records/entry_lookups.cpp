@@ -1,0 +1,157 @@
+// The look-ups that fill the entry form from the live catalog, and the pick lists of its
+// combo boxes.
+//
+// Setting a box from here fires its change event like typing does: the title look-up fills
+// the studio and the store, and their own look-ups then fill their sections.
+
+#include "app/form1.h"
+#include "catalog/catalog_schema.h"
+#include "records/form_texts.h"
+#include "records/record_lookup.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStringListModel>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using namespace catalog;
+
+namespace {
+
+// A copy of the row of `table` whose key is `key`, if the sorted scan stops on one. A copy,
+// so that whatever the fields' change events do, the row read stays as found.
+std::optional<DataRow> lookUp(const DataSet& set, QStringView table, const QString& key,
+                              const CultureCollation& collation) {
+    const DataTable& rows = set.table(table);
+    if (const auto found = records::findByKey(rows, key, collation))
+        return rows.row(*found);
+    return std::nullopt;
+}
+
+// The single space is the lists' blank entry: a box holding it looks nothing up.
+bool isBlankEntry(const QString& text) {
+    return text == u" ";
+}
+
+// The entries in the culture's order, texts equal under it in the order of their characters.
+QStringList sortedEntries(const QStringList& entries, const CultureCollation& collation) {
+    struct Entry {
+        QCollatorSortKey key;
+        QString text;
+    };
+    std::vector<Entry> keyed;
+    keyed.reserve(static_cast<size_t>(entries.size()));
+    for (const QString& text : entries)
+        keyed.push_back({collation.sortKey(text), text});
+    std::sort(keyed.begin(), keyed.end(), [](const Entry& a, const Entry& b) {
+        const int order = a.key.compare(b.key);
+        return order != 0 ? order < 0 : a.text < b.text;
+    });
+    QStringList sorted;
+    sorted.reserve(entries.size());
+    for (Entry& entry : keyed)
+        sorted.append(std::move(entry.text));
+    return sorted;
+}
+
+// Replaces the list and keeps the typed text; nothing of it counts as a change of the text.
+void setEntries(QComboBox* box, const QStringList& entries) {
+    const QString text = box->currentText();
+    const QSignalBlocker blockBox(box);
+    const QSignalBlocker blockEdit(box->lineEdit());
+    static_cast<QStringListModel*>(box->model())->setStringList(entries);
+    box->setCurrentIndex(-1);
+    box->lineEdit()->setText(text);
+}
+
+} // namespace
+
+void Form1::gettitle(const QString& key) {
+    if (const auto row = lookUp(books, kBooks, key, collation))
+        fillFromRecord(*row);
+}
+
+// In the order the look-up and the Edit and Copy commands set them: the studio before the
+// store, so their sections fill in that order.
+void Form1::fillFromRecord(const DataRow& row) {
+    ISBN->setText(row.text(BookId));
+    PUBLISHER->setEditText(row.text(BookStudio));
+    AUTHOR->setEditText(row.text(BookStar));
+    PAGES->setText(row.text(BookLength));
+    EDITION->setText(row.text(BookDirector));
+    GENRE->setEditText(row.text(BookGenre));
+    YEAR->setText(row.text(BookYear));
+    STORE->setEditText(row.text(BookStore));
+    PRICE->setText(row.text(BookPrice));
+    series->setText(row.text(BookSeries));
+    seriespart->setText(row.text(BookPartOfSeries));
+    seriesnum->setText(row.text(BookNumberOfSeries));
+    coauthor->setEditText(row.text(BookCoStar));
+    purchasedate->setText(row.text(BookPurchaseDate));
+    language->setText(row.text(BookProducer));
+    original->setText(row.text(BookCountry));
+    subgenre->setText(row.text(BookSubgenre));
+    room->setText(row.text(BookRoom));
+    bookcase->setText(row.text(BookCase));
+    shelf->setText(row.text(BookShelf));
+    cvrtype->setEditText(row.text(BookCoverType));
+    cvrss->setText(row.text(BookCoverPicture));
+}
+
+void Form1::getrating(const QString& key) {
+    if (const auto row = lookUp(books, kRating, key, collation)) {
+        setReviewText(TITLEREVIEW, row->text(1));
+        TITLERATING->setText(row->text(2));
+    }
+}
+
+void Form1::getpublisher(const QString& key) {
+    if (const auto row = lookUp(books, kPublishers, key, collation)) {
+        Address->setText(row->text(1));
+        PUBCITY->setText(row->text(2));
+        PUBSTATE->setText(row->text(3));
+        PUBZIP->setText(row->text(4));
+        PUBWEBSITE->setText(row->text(5));
+    }
+}
+
+void Form1::getstore(const QString& key) {
+    if (const auto row = lookUp(books, kStore, key, collation)) {
+        STOREWEBSITE->setText(row->text(2));
+        STORERATE->setText(row->text(1));
+    }
+}
+
+void Form1::TITLE_Leave() {
+    const QString key = TITLE->text();
+    if (isBlankEntry(key))
+        return;
+    gettitle(key);
+    getrating(key);
+}
+
+void Form1::PUBLISHER_TextChanged() {
+    const QString key = PUBLISHER->currentText();
+    if (!isBlankEntry(key))
+        getpublisher(key);
+}
+
+void Form1::STORE_TextChanged() {
+    const QString key = STORE->currentText();
+    if (!isBlankEntry(key))
+        getstore(key);
+}
+
+void Form1::setupcombos() {
+    const records::PickLists lists = records::buildPickLists(books);
+    setEntries(AUTHOR, sortedEntries(lists.stars, collation));
+    setEntries(coauthor, sortedEntries(lists.coStars, collation));
+    setEntries(GENRE, sortedEntries(lists.genres, collation));
+    setEntries(PUBLISHER, sortedEntries(lists.studios, collation));
+    setEntries(STORE, sortedEntries(lists.stores, collation));
+}
