@@ -3,12 +3,35 @@
 #include "app/controls.h"
 #include "app/form1.h"
 
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 void Form1::buildAboutView() {
     panel14 = newPanel(client, u"panel14"_s, QRect(728, 120, 48, 72), false);
+    const auto label = [&](const QString& name, const QString& text, const QRect& geometry,
+                           qreal points) {
+        auto* l = new QLabel(text, panel14);
+        l->setObjectName(name);
+        l->setGeometry(geometry);
+        l->setFont(windowFont(points, true));
+        return l;
+    };
+    label53 = label(u"label53"_s, u"Reelkeeper"_s, QRect(168, 64, 264, 40), 20);
+    label52 = label(u"label52"_s, u"Version 2.0"_s, QRect(216, 112, 100, 23), 12);
+    label51 =
+        label(u"label51"_s, u"Reelkeeper: your home DVD catalogue"_s, QRect(32, 248, 416, 23), 12);
+    button36 = new QPushButton(panel14);
+    button36->setObjectName(u"button36"_s);
+    button36->setGeometry(424, 280, 32, 23);
+    button36->setFont(windowFont(12, true));
+    button36->setIcon(QIcon(u":/icons/back.svg"_s));
+    button36->setIconSize(QSize(28, 19));
+    button36->setFlat(true);
+    connect(button36, &QPushButton::clicked, this, [this] { button36_Click(); });
 }
 
 void Form1::menuItem22_Click() {
@@ -24,5 +47,12 @@ void Form1::button36_Click() {
 }
 
 void Form1::menuItem23_Click() {
-    desktop().openWithAssociatedProgram(QUrl::fromLocalFile(MyPath + u"reelkeeper.chm"_s));
+    const QString path = MyPath + u"reelkeeper.chm"_s;
+    // The shell would fail silently on a missing file; say where the help was looked for.
+    if (!QFileInfo::exists(path)) {
+        desktop().showMessage(this, u"The help file \""_s + path + u"\" was not found."_s,
+                              u"Help"_s, MessageIcon::Information);
+        return;
+    }
+    desktop().openWithAssociatedProgram(QUrl::fromLocalFile(path));
 }

@@ -46,6 +46,9 @@ public:
     // The folder where reports are written: the user's local application-data folder, else
     // the root of the working directory's drive.
     virtual QString reportFolder() const = 0;
+    // The version of the system's data-access components the old import relied on, where
+    // the system records one; this platform has none.
+    virtual std::optional<QString> dataAccessVersion() const = 0;
 };
 
 // The name filters a Qt file dialog takes for a "label|pattern|..." filter. A label that
@@ -70,4 +73,5 @@ public:
     bool openWithAssociatedProgram(const QUrl& url) override;
     QDateTime now() const override;
     QString reportFolder() const override;
+    std::optional<QString> dataAccessVersion() const override { return std::nullopt; }
 };

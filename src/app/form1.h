@@ -226,6 +226,8 @@ public:
 
     // --- About view (panel14) and help ---
     QWidget* panel14 = nullptr;
+    QLabel *label53 = nullptr, *label52 = nullptr, *label51 = nullptr;
+    QPushButton* button36 = nullptr;
     void buildAboutView();
     void menuItem22_Click(); // About
     void menuItem23_Click(); // Index: the help file
@@ -233,10 +235,15 @@ public:
 
     // --- Import view (panel20, inside the entry view's top section) ---
     QWidget* panel20 = nullptr;
+    QLabel *label54 = nullptr, *label55 = nullptr;
+    QLineEdit* dir = nullptr;
+    QPushButton *button32 = nullptr, *button33 = nullptr;
     void buildImportView();
     void menuItem27_Click(); // Import Version 1 DVD
     void button32_Click();   // Import
     void button33_Click();   // Cancel
+    // After a failed import: offers newer data-access drivers when the system has old ones.
+    void checkDataAccessVersion();
 
 protected:
     void showEvent(QShowEvent* event) override;

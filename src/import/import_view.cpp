@@ -1,14 +1,62 @@
-// The import view: covers the entry view's top section while it is shown.
+// The import view: covers the entry view's top section while it is shown, and copies the
+// earlier version's table into the catalog.
 
 #include "app/controls.h"
 #include "app/dock_layout.h"
 #include "app/form1.h"
+#include "catalog/culture_collation.h"
+#include "import/version1_import.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where the earlier version kept its data unless the user says otherwise.
+QString defaultVersion1Folder() {
+    return QDir::toNativeSeparators(QDir::home().filePath(u"Reelkeeper Version 1"_s)) +
+           QDir::separator();
+}
+
+QPushButton* pillButton(const QString& name, const QString& text, QWidget* parent,
+                        const QRect& geometry) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFont(windowFont(12, true));
+    button->setStyleSheet(u"QPushButton { color: white; border: 1px solid #7a2408;"
+                          " border-radius: 15px; background: qlineargradient(x1:0, y1:0, x2:0,"
+                          " y2:1, stop:0 #ff8a50, stop:1 #d9431a); }"
+                          " QPushButton:pressed { background: #b8360f; }"_s);
+    return button;
+}
+
+} // namespace
 
 void Form1::buildImportView() {
     // Built after the entry form, so it stands in front of the form's groups.
     panel20 = newPanel(panel1, u"panel20"_s, QRect(256, 192, 576, 136), false);
+    label54 = new QLabel(
+        u"If this is not the directory that contains your dvd datafile, please change"_s, panel20);
+    label54->setObjectName(u"label54"_s);
+    label54->setGeometry(16, 8, 560, 23);
+    dir = new QLineEdit(defaultVersion1Folder(), panel20);
+    dir->setObjectName(u"dir"_s);
+    dir->setGeometry(48, 40, 480, 26);
+    label55 = new QLabel(panel20);
+    label55->setObjectName(u"label55"_s);
+    label55->setGeometry(16, 72, 136, 56);
+    label55->setWordWrap(true);
+    button32 = pillButton(u"button32"_s, u"Import"_s, panel20, QRect(160, 88, 96, 32));
+    button33 = pillButton(u"button33"_s, u"Cancel"_s, panel20, QRect(272, 88, 96, 32));
+    connect(button32, &QPushButton::clicked, this, [this] { button32_Click(); });
+    connect(button33, &QPushButton::clicked, this, [this] { button33_Click(); });
 }
 
 void Form1::menuItem27_Click() {
@@ -17,10 +65,46 @@ void Form1::menuItem27_Click() {
     dockIn(panel20, Dock::Fill);
 }
 
-// Copying the earlier version's table into the catalog.
-void Form1::button32_Click() {}
+// Every row goes through the same four insertions as a stored record, never removing the
+// current record whatever mode the entry form is in. The grid's snapshot and the Autosave
+// write come once at the end rather than after every row: the catalog, its file and
+// `changed` end up the same.
+void Form1::button32_Click() {
+    const legacy::ImportResult result =
+        legacy::importVersion1(dir->text(), books, catalog::CultureCollation());
+    bool failed = !result.ok();
+    if (result.stored > 0) {
+        bindGridToSnapshot();
+        changed = true;
+        if (autosave->isChecked()) {
+            if (writeCatalog(catalogFileName()))
+                changed = false;
+            else
+                failed = true;
+        }
+    }
+    if (failed) {
+        label55->setText(u"Unable to import Data"_s);
+        checkDataAccessVersion();
+        return;
+    }
+    panel20->hide();
+    resettextboxes();
+}
 
 void Form1::button33_Click() {
     panel20->hide();
     resettextboxes();
+}
+
+void Form1::checkDataAccessVersion() {
+    const std::optional<QString> version = desktop().dataAccessVersion();
+    if (!version || !catalog::CultureCollation().less(*version, u"2.6"))
+        return;
+    if (desktop().askYesNo(
+            this,
+            u"We need to update your database drivers. Attempt to download MDAC 2.6 from Microsoft?"_s,
+            u"Update Files"_s))
+        desktop().openWithAssociatedProgram(
+            QUrl(u"https://www.microsoft.com/en-us/download/details.aspx?id=9"_s));
 }

@@ -32,6 +32,7 @@ public:
     QList<QUrl> opened;
     QDateTime clock = QDateTime(QDate(2024, 3, 9), QTime(14, 30));
     QString folder = QStringLiteral("/home/user/.local/share");
+    std::optional<QString> accessVersion; // none, as on this platform
 
     bool askYesNo(QWidget*, const QString& text, const QString& caption) override {
         boxes.append({ShownBox::Question, text, caption, MessageIcon::Question});
@@ -61,6 +62,7 @@ public:
     }
     QDateTime now() const override { return clock; }
     QString reportFolder() const override { return folder; }
+    std::optional<QString> dataAccessVersion() const override { return accessVersion; }
 
     qsizetype questionCount() const {
         return std::count_if(boxes.begin(), boxes.end(),

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -152,7 +153,12 @@ TEST_F(FormTest, FunctionKeysWorkFromEveryView) {
     EXPECT_EQ(form->button1->text(), u"Edit"_s);
     QTest::keyClick(form.get(), Qt::Key_F3);
     EXPECT_EQ(form->button1->text(), u"Copy"_s);
+    QTemporaryDir helpFolder;
+    QFile help(helpFolder.filePath(u"reelkeeper.chm"_s));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    form->MyPath = helpFolder.path() + u'/';
     QTest::keyClick(form.get(), Qt::Key_F10);
     ASSERT_EQ(desktop.opened.size(), 1);
-    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(form->MyPath + u"reelkeeper.chm"_s));
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(help.fileName()));
 }
