@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/dock_layout.h"
 #include "records/data_table_model.h"
+#include "reports/report_table_model.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -79,9 +80,11 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
     bindGridToCatalog();
 }
 
-// The grid reads the catalog until the widgets are gone, and the catalog members go first.
+// The grids read the catalog and the report set until the widgets are gone, and those
+// members go first.
 Form1::~Form1() {
     gridModel->unbind();
+    reportModel->bind(nullptr);
 }
 
 bool Form1::isShown(const QWidget* widget) const {

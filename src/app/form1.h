@@ -30,6 +30,8 @@ class QScrollArea;
 class QTableView;
 class QToolButton;
 class DataTableModel;
+class ReportTableModel;
+class ReportSortModel;
 
 class Form1 final : public QMainWindow {
     Q_OBJECT
@@ -190,6 +192,11 @@ public:
 
     // --- Loan view (panel9) ---
     QWidget* panel9 = nullptr;
+    QLabel *label24 = nullptr, *label25 = nullptr, *LADDRESS = nullptr, *LCITY = nullptr,
+           *label26 = nullptr, *label27 = nullptr;
+    QLineEdit *LNAME = nullptr, *LADD = nullptr, *LCIT = nullptr, *LSTATE = nullptr,
+              *LZIP = nullptr;
+    QPushButton *button8 = nullptr, *button9 = nullptr;
     void buildLoanView();
     void button10_Click(); // Loan Out
     void button11_Click(); // Return
@@ -207,19 +214,46 @@ public:
     QWidget* panel17 = nullptr;
     QWidget* panel18 = nullptr;
     QWidget* filter = nullptr;
+    QLabel *label28 = nullptr, *label40 = nullptr;
+    QListWidget *listBox1 = nullptr, *listBox2 = nullptr; // available and chosen fields
+    QPushButton *button12 = nullptr, *button13 = nullptr, *button14 = nullptr,
+                *button18 = nullptr;
+    QCheckBox* usefilter = nullptr;
+    QComboBox* filterfield = nullptr;
+    QLineEdit* filtertarget = nullptr;
+    QWidget* panel19 = nullptr; // the viewer's bar
+    QToolButton *button30 = nullptr, *button31 = nullptr, *button28 = nullptr,
+                *button29 = nullptr;
+    QTableView* dataGrid2 = nullptr;
+    ReportTableModel* reportModel = nullptr;   // the report set's first table
+    ReportSortModel* reportSortModel = nullptr; // header-click order, for the display only
+    FileDialogSettings openFileDialog3;
+    FileDialogSettings saveFileDialog2;
     void buildReportArea();
+    void buildReportDesigner();
+    void buildReportViewer();
+    // Replaces rptds by `report` and shows its first table in the viewer: the one way every
+    // producer of a report shows it.
+    void showreport(catalog::DataSet report);
     void menuItem11_Click(); // Report Wizard
+    void button12_Click();   // designer: move the selected field right
+    void button13_Click();   // designer: move the selected field back
     void button14_Click();   // designer: Report
     void button18_Click();   // designer: Cancel
     void usefilter_CheckedChanged();
     void button30_Click(); // Load Report
     void openFileDialog3_FileOk(const QString& path);
     void button31_Click(); // viewer: save
+    void saveFileDialog2_FileOk(const QString& path);
     void button28_Click(); // viewer: PDF
     void button29_Click(); // viewer: close
 
     // --- Count box (panel11) ---
     QWidget* panel11 = nullptr;
+    QComboBox* countfield = nullptr;
+    QLabel* label41 = nullptr;
+    QLineEdit* textBox1 = nullptr;
+    QPushButton* button20 = nullptr;
     void buildCountBox();
     void menuItem13_Click(); // Count Wizard
     void button20_Click();   // Count

@@ -1,23 +1,90 @@
-// The loan view and the loan commands.
+// The loan view and the loan commands: Loan Out opens the view, "Done" stores the loan,
+// Return and Status act at once on the current record; and the two loan reports.
 
 #include "app/controls.h"
 #include "app/form1.h"
 #include "catalog/catalog_schema.h"
+#include "loans/loan_records.h"
+#include "loans/loan_reports.h"
+#include "records/entry_controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
+// The button faces of the loan view and the report area. Q_INIT_RESOURCE cannot stand inside
+// a namespace.
+void initReportsResources() {
+    Q_INIT_RESOURCE(reports);
+}
+
+namespace {
+
+QLabel* newLoanLabel(QWidget* parent, const QString& name, const QString& text,
+                     const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit* newLoanBox(QWidget* parent, const QString& name, QPoint at) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(QRect(at, QSize(100, 26)));
+    return box;
+}
+
+} // namespace
+
 void Form1::buildLoanView() {
+    initReportsResources();
     panel9 = newPanel(client, u"panel9"_s, QRect(144, 128, 24, 40), false);
+    label24 = newLoanLabel(panel9, u"label24"_s, u"label24"_s, QRect(64, 8, 100, 16));
+    label25 = newLoanLabel(panel9, u"label25"_s, u"Name"_s, QRect(8, 32, 56, 23));
+    LNAME = newLoanBox(panel9, u"LNAME"_s, QPoint(64, 32));
+    LADDRESS = newLoanLabel(panel9, u"LADDRESS"_s, u"Address"_s, QRect(8, 64, 48, 23));
+    LADD = newLoanBox(panel9, u"LADD"_s, QPoint(64, 64));
+    LCITY = newLoanLabel(panel9, u"LCITY"_s, u"City"_s, QRect(8, 96, 48, 23));
+    LCIT = newLoanBox(panel9, u"LCIT"_s, QPoint(64, 96));
+    label26 = newLoanLabel(panel9, u"label26"_s, u"State"_s, QRect(176, 96, 56, 23));
+    LSTATE = newLoanBox(panel9, u"LSTATE"_s, QPoint(224, 96));
+    label27 = newLoanLabel(panel9, u"label27"_s, u"Zip"_s, QRect(336, 96, 48, 23));
+    LZIP = newLoanBox(panel9, u"LZIP"_s, QPoint(384, 96));
+    for (QLineEdit* box : {LNAME, LADD, LCIT, LSTATE, LZIP})
+        acceptTextDrops(box);
+
+    // Both use the window's font, and take the focus in the tab order.
+    button8 = newPillButton(panel9, u"button8"_s, u"Done"_s, QRect(192, 136, 80, 30), 12);
+    button9 = newPillButton(panel9, u"button9"_s, u"Cancel"_s, QRect(288, 136, 80, 30), 12);
+    for (QPushButton* button : {button8, button9}) {
+        button->setFont(font());
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    connect(button8, &QPushButton::clicked, this, [this] { button8_Click(); });
+    connect(button9, &QPushButton::clicked, this, [this] { button9_Click(); });
+    const QList<QWidget*> tabOrder{LNAME, LADD, LCIT, LSTATE, LZIP, button8, button9};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void Form1::button10_Click() {
-    if (std::as_const(books).table(catalog::kBooks).rowCount() == 0)
+    const qsizetype record = currentRecord();
+    if (record < 0)
         return;
     panel8->hide();
     showDocked(panel9);
+    label24->setText(std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId));
 }
 
+// Nothing typed is checked: an empty name, or the single space left from the last use, is
+// stored as it stands.
 void Form1::button8_Click() {
+    const QString date = loans::loanTimeText(desktop().now());
+    addloan(LNAME->text(), LADD->text(), LCIT->text(), LSTATE->text(), LZIP->text(),
+            label24->text(), date);
     clearloan();
 }
 
@@ -25,15 +92,38 @@ void Form1::button9_Click() {
     clearloan();
 }
 
-// Leaving the loan view, by "Done" or "Cancel", always ends here.
+// Leaving the loan view, by "Done" or "Cancel", always ends here. The boxes get a single
+// space rather than nothing, and the next Loan Out shows them so.
 void Form1::clearloan() {
+    for (QLineEdit* box : {LNAME, LADD, LSTATE, LZIP, LCIT})
+        box->setText(u" "_s);
     panel9->hide();
     panel8->show();
 }
 
-// Marking returned and the status message belong with the loan records.
-void Form1::button11_Click() {}
-void Form1::button17_Click() {}
+// A return neither marks the catalog changed nor autosaves: the stamp reaches the file with
+// the next save.
+void Form1::button11_Click() {
+    const QString stamp = loans::loanTimeText(desktop().now());
+    const qsizetype record = currentRecord();
+    if (std::as_const(books).table(catalog::kLoanedTo).rowCount() == 0 || record < 0)
+        return;
+    const QString id = std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId);
+    loans::returnLoan(books.table(catalog::kLoanedTo), id, stamp, collation);
+}
+
+void Form1::button17_Click() {
+    const catalog::DataTable& loaned = std::as_const(books).table(catalog::kLoanedTo);
+    const qsizetype record = currentRecord();
+    // With no loan at all the answer needs no current record.
+    if (loaned.rowCount() > 0 && record < 0)
+        return;
+    const QString id =
+        record < 0 ? QString()
+                   : std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId);
+    const loans::StatusMessage status = loans::loanStatus(loaned, id);
+    desktop().showMessage(this, status.text, status.caption, MessageIcon::None);
+}
 
 void Form1::menuItem25_Click() {
     showloantable();
@@ -43,5 +133,10 @@ void Form1::menuItem26_Click() {
     showloanhistorytable();
 }
 
-void Form1::showloantable() {}
-void Form1::showloanhistorytable() {}
+void Form1::showloantable() {
+    showreport(loans::buildLoanReport(books, loans::LoanReport::Outstanding));
+}
+
+void Form1::showloanhistorytable() {
+    showreport(loans::buildLoanReport(books, loans::LoanReport::History));
+}

@@ -1,17 +1,72 @@
-// The count box: floats over whatever view lies behind it, never docked.
+// The count box: floats over whatever view lies behind it, never docked. "Count" counts,
+// resets and closes the box, then tells the number.
 
 #include "app/controls.h"
 #include "app/form1.h"
+#include "records/entry_controls.h"
+#include "reports/record_count.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QString kNothingChosen = u"Select"_s;
+
+} // namespace
+
 void Form1::buildCountBox() {
     panel11 = newPanel(client, u"panel11"_s, QRect(168, 16, 368, 80), false);
+
+    countfield = new QComboBox(panel11);
+    countfield->setObjectName(u"countfield"_s);
+    countfield->setGeometry(16, 8, 121, 28);
+    countfield->setEditable(true);
+    countfield->setInsertPolicy(QComboBox::NoInsert);
+    countfield->addItems({u"All"_s, u"Case"_s, u"CoStar"_s, u"Country"_s, u"Cover Type"_s,
+                          u"Director"_s, u"DVD"_s, u"Genre"_s, u"ID"_s, u"Length"_s, u"Price"_s,
+                          u"Producer"_s, u"Purchase Date"_s, u"Room"_s, u"Shelf"_s, u"Star"_s,
+                          u"Studio"_s, u"Subgenre"_s, u"Year"_s});
+    countfield->setEditText(kNothingChosen);
+
+    label41 = new QLabel(u"EQUALS"_s, panel11);
+    label41->setObjectName(u"label41"_s);
+    label41->setGeometry(152, 8, 80, 23);
+    textBox1 = new QLineEdit(panel11);
+    textBox1->setObjectName(u"textBox1"_s);
+    textBox1->setGeometry(240, 8, 100, 26);
+
+    button20 = newPillButton(panel11, u"button20"_s, u"Count"_s, QRect(112, 40, 96, 32), 12);
+    connect(button20, &QPushButton::clicked, this, [this] { button20_Click(); });
+    button20->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(countfield, textBox1);
+    setTabOrder(textBox1, button20);
 }
 
 void Form1::menuItem13_Click() {
     panel11->show();
 }
 
-// Counting the records whose field holds a value.
-void Form1::button20_Click() {}
+// A field text that names no column counts nothing: the user is told which field is unknown,
+// and the box stays open with what was typed, so it can be put right.
+void Form1::button20_Click() {
+    const QString field = countfield->currentText();
+    qsizetype count = 0;
+    try {
+        count = reports::countRecords(books, field, textBox1->text());
+    } catch (const std::exception& error) {
+        desktop().showMessage(this, QString::fromStdString(error.what()), u"Count Wizard"_s,
+                              MessageIcon::Warning);
+        return;
+    }
+    panel11->hide();
+    textBox1->clear();
+    countfield->setEditText(kNothingChosen);
+    desktop().showMessage(this, reports::countMessage(count), QString(), MessageIcon::None);
+}

@@ -1,0 +1,189 @@
+// The loan view and the loan commands on the main window, on a scripted desktop whose clock
+// gives every loan and return its time.
+
+#include "form_fixture.h"
+#include "loan_test_catalog.h"
+
+#include "loans/loan_records.h"
+
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kStillOut = catalog::kStillOut.toString();
+
+} // namespace
+
+class LoanWindowTest : public FormTest {
+protected:
+    // Records "Alien" (A1) and "Brazil" (B2), with `current` the grid's current row.
+    void twoRecords(int current) {
+        loans_test::addRecord(form->books, u"Alien"_s, u"A1"_s);
+        loans_test::addRecord(form->books, u"Brazil"_s, u"B2"_s);
+        makeCurrent(current);
+    }
+    void makeCurrent(int row) {
+        form->bindGridToCatalog();
+        form->dataGrid1->setCurrentIndex(form->dataGrid1->model()->index(row, 0));
+    }
+    void lend(const QString& name) {
+        form->button10_Click();
+        form->LNAME->setText(name);
+        form->button8_Click();
+    }
+    const catalog::DataTable& loans() const {
+        return std::as_const(form->books).table(catalog::kLoanedTo);
+    }
+    QStringList loanRow(qsizetype row) const {
+        QStringList texts;
+        for (qsizetype c = 0; c < catalog::LoanColumnCount; ++c)
+            texts.append(loans().text(row, c));
+        return texts;
+    }
+    // The one message box shown since the last call.
+    ShownBox takeMessage() {
+        EXPECT_EQ(desktop.boxes.size(), 1);
+        const ShownBox box = desktop.boxes.value(0);
+        desktop.boxes.clear();
+        return box;
+    }
+};
+
+TEST_F(LoanWindowTest, LoanOutAndDoneStoreTheTypedLoan) {
+    twoRecords(1);
+    form->button10_Click();
+    EXPECT_EQ(shownViews(), QStringList{u"panel9"_s});
+    EXPECT_EQ(form->label24->text(), u"B2"_s);
+    EXPECT_EQ(form->LNAME->geometry(), QRect(64, 32, 100, 26));
+    EXPECT_EQ(form->button8->text(), u"Done"_s);
+
+    form->LNAME->setText(u"Ann"_s);
+    form->LADD->setText(u"1 Elm Road"_s);
+    form->LCIT->setText(u"Town"_s);
+    form->LSTATE->setText(u"ST"_s);
+    form->LZIP->setText(u"12345"_s);
+    form->button8_Click();
+    EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
+    ASSERT_EQ(loans().rowCount(), 1);
+    const QString stamp = loans::loanTimeText(desktop.clock);
+    EXPECT_TRUE(stamp.contains(u"2:30:00"_s)) << stamp.toStdString();
+    EXPECT_EQ(loanRow(0), (QStringList{u"Ann"_s, u"1 Elm Road"_s, u"Town"_s, u"ST"_s, u"12345"_s,
+                                       u"B2"_s, stamp, kStillOut}));
+    EXPECT_TRUE(form->changed);
+
+    // The boxes keep a single space, and a name typed behind it is stored with it.
+    form->changed = false;
+    form->button10_Click();
+    for (const QLineEdit* box : {form->LNAME, form->LADD, form->LCIT, form->LSTATE, form->LZIP})
+        EXPECT_EQ(box->text(), u" "_s) << box->objectName().toStdString();
+    form->LNAME->setText(form->LNAME->text() + u"Bob"_s);
+    form->button9_Click(); // Cancel stores nothing
+    EXPECT_EQ(loans().rowCount(), 1);
+    EXPECT_FALSE(form->changed);
+    EXPECT_EQ(form->LNAME->text(), u" "_s);
+    EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
+    form->button10_Click();
+    form->LNAME->setText(form->LNAME->text() + u"Bob"_s);
+    form->button8_Click();
+    EXPECT_EQ(loans().text(0, catalog::LoanName), u" Bob"_s);
+}
+
+TEST_F(LoanWindowTest, LendingTwiceToOneNameKeepsTheLaterLoan) {
+    twoRecords(0);
+    lend(u"Ann"_s);
+    makeCurrent(1);
+    lend(u"Ann"_s);
+    ASSERT_EQ(loans().rowCount(), 1);
+    EXPECT_EQ(loans().text(0, catalog::LoanId), u"B2"_s);
+}
+
+TEST_F(LoanWindowTest, StatusAndReturnWithTwoOpenLoansOfOneDisc) {
+    twoRecords(0);
+    lend(u"Zoe"_s);
+    makeCurrent(0);
+    lend(u"Ann"_s); // sorts first
+    form->changed = false;
+
+    form->button17_Click();
+    ShownBox box = takeMessage();
+    EXPECT_EQ(box.text, u"Ann has borrowed that cd"_s);
+    EXPECT_EQ(box.caption, u"CD on Loan"_s);
+    EXPECT_EQ(box.icon, MessageIcon::None);
+
+    desktop.clock = desktop.clock.addDays(1);
+    form->button11_Click();
+    EXPECT_TRUE(desktop.boxes.isEmpty());
+    EXPECT_EQ(loans().text(0, catalog::LoanReturned), loans::loanTimeText(desktop.clock));
+    EXPECT_EQ(loans().text(1, catalog::LoanReturned), kStillOut);
+    EXPECT_FALSE(form->changed);
+    form->button17_Click();
+    EXPECT_EQ(takeMessage().text, u"Zoe has borrowed that cd"_s);
+
+    form->button11_Click();
+    form->button11_Click(); // nothing open any more: nothing happens
+    EXPECT_NE(loans().text(1, catalog::LoanReturned), kStillOut);
+    form->button17_Click();
+    box = takeMessage();
+    EXPECT_EQ(box.text, u"That cd is in your library"_s);
+    EXPECT_EQ(box.caption, u"CD Available"_s);
+
+    // The other disc was never lent.
+    makeCurrent(1);
+    form->button17_Click();
+    EXPECT_EQ(takeMessage().caption, u"CD Available"_s);
+}
+
+TEST_F(LoanWindowTest, StatusComparesIdsExactlyAndReturnByTheCulture) {
+    // The same ID in composed and decomposed form: equal to the culture, not to the letter.
+    loans_test::addRecord(form->books, u"Alien"_s, u"Caf\u00e9"_s);
+    makeCurrent(0);
+    loans_test::addLoan(form->books, u"Ann"_s, u"Cafe\u0301"_s);
+    form->button17_Click();
+    EXPECT_EQ(takeMessage().text, u"That cd is in your library"_s);
+    form->button11_Click();
+    EXPECT_NE(loans().text(0, catalog::LoanReturned), kStillOut);
+
+    // A case difference is a different ID to both.
+    loans_test::addLoan(form->books, u"Bob"_s, u"CAF\u00c9"_s);
+    form->button11_Click();
+    EXPECT_EQ(loans().text(1, catalog::LoanReturned), kStillOut);
+}
+
+TEST_F(LoanWindowTest, CommandsWithoutWhatTheyNeed) {
+    // No loans at all: Status answers whatever the catalog holds.
+    form->button17_Click();
+    EXPECT_EQ(takeMessage().text, u"That cd is in your library"_s);
+    form->button10_Click();
+    EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
+
+    // With loans but no current record (the grid's empty table), Status says nothing.
+    loans_test::addLoan(form->books, u"Ann"_s, u"A1"_s);
+    form->button17_Click();
+    form->button11_Click();
+    EXPECT_TRUE(desktop.boxes.isEmpty());
+    EXPECT_EQ(loans().text(0, catalog::LoanReturned), kStillOut);
+}
+
+TEST_F(LoanWindowTest, LoanReportsListTheLoansWithTheirTitles) {
+    twoRecords(0);
+    loans_test::addLoan(form->books, u"Zoe"_s, u"A1"_s);
+    loans_test::addLoan(form->books, u"Ann"_s, u"Q7"_s);
+    makeCurrent(0);
+    form->button11_Click(); // Zoe's loan comes back
+
+    form->menuItem26_Click();
+    EXPECT_EQ(shownViews(), (QStringList{u"panel10"_s, u"panel18"_s}));
+    const QAbstractItemModel* grid = form->dataGrid2->model();
+    ASSERT_EQ(grid->columnCount(), 9);
+    EXPECT_EQ(grid->headerData(6, Qt::Horizontal).toString(), u"Item"_s);
+    ASSERT_EQ(grid->rowCount(), 3); // two loans and the empty line
+    EXPECT_EQ(grid->index(0, 0).data().toString(), u"Ann"_s);
+    EXPECT_FALSE(form->rptds.table(0).row(0).isSet(6));
+    EXPECT_EQ(grid->index(1, 6).data().toString(), u"Alien"_s);
+
+    form->menuItem25_Click();
+    ASSERT_EQ(form->rptds.table(0).rowCount(), 1);
+    EXPECT_EQ(grid->index(0, 0).data().toString(), u"Ann"_s);
+}
