@@ -48,8 +48,11 @@ int DataTableModel::columnCount(const QModelIndex& parent) const {
 QVariant DataTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
-    if ((role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= tableRowCount())
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
+    // The line for a new row reads as a row of empty cells, as the row it becomes does.
+    if (index.row() >= tableRowCount())
+        return QString();
     return table()->row(index.row()).text(index.column());
 }
 
@@ -63,12 +66,11 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
         if (text.isEmpty())
             return false;
         catalog::DataTable& rows = m_set->table(m_tableIndex);
-        catalog::DataRow row = rows.newRow();
-        row.setText(index.column(), text);
         beginInsertRows(QModelIndex(), index.row() + 1, index.row() + 1);
-        rows.appendRow(row);
+        rows.appendRow(rows.newRow());
         endInsertRows();
-        Q_EMIT dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+        rows.setText(index.row(), index.column(), text);
+        Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
         return true;
     }
     if (table()->row(index.row()).isSet(index.column()) &&

@@ -115,6 +115,8 @@ void Form1::buildEntryFields() {
     cvrtype->addItems({u"Sleeve"_s, u"Case"_s, u"None"_s});
     newLabel(groupBox1, u"label49"_s, u"Scan"_s, QRect(8, 280, 48, 23));
     cvrss = newTextBox(groupBox1, u"cvrss"_s, QRect(88, 280, 136, 26));
+    openFileDialog2.filter =
+        u"Gif Picture (*.gif)|*.gif|JPG Pictures(*.jpg)|*.jpg|BMP Files(*.bmp)|*.bmp"_s;
     button21 = newPillButton(groupBox1, u"button21"_s, u"Browse"_s, QRect(232, 280, 64, 32), 10);
 
     // The picture keeps its own size; the panel scrolls when it is bigger than the panel.
@@ -132,7 +134,7 @@ void Form1::buildEntryFields() {
     pictureArea->resize(240, 96);
     panel16->setWidget(pictureArea);
 
-    groupBox2 = newGroup(panel1, u"groupBox2"_s, u"Genre & Series"_s, QRect(320, 16, 304, 192));
+    groupBox2 = newGroup(panel1, u"groupBox2"_s, u"Genre && Series"_s, QRect(320, 16, 304, 192));
     newLabel(groupBox2, u"label7"_s, u"Genre"_s, QRect(16, 32, 64, 24));
     GENRE = newComboBox(groupBox2, u"GENRE"_s, QRect(96, 32, 192, 28));
     newLabel(groupBox2, u"label30"_s, u"Subgenre"_s, QRect(16, 80, 80, 23));

@@ -8,7 +8,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSvgRenderer>
 
 using namespace Qt::StringLiterals;
 
@@ -40,17 +43,64 @@ private:
 
 } // namespace
 
+namespace {
+
+// A button drawn as its picture with the caption over it, wrapped onto a second line when
+// one line is too narrow for it.
+class PillButton final : public QPushButton {
+public:
+    PillButton(const QString& caption, const QString& picture, QWidget* parent)
+        : QPushButton(caption, parent), m_picture(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_picture.render(&painter, QRectF(rect()));
+        painter.setPen(Qt::white);
+        painter.setFont(font());
+        const QRect area = rect().adjusted(2, isDown() ? 2 : 0, -2, isDown() ? 2 : 0);
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+
+private:
+    QSvgRenderer m_picture;
+};
+
+// Keeps the scrolled sections at least as tall as the shown ones together, whoever shows or
+// hides them.
+class SectionsFit final : public QObject {
+public:
+    SectionsFit(QWidget* sections, QList<QWidget*> stack)
+        : QObject(sections), m_sections(sections), m_stack(std::move(stack)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            int height = 0;
+            for (const QWidget* section : m_stack)
+                if (!section->isHidden())
+                    height += section->height();
+            m_sections->setMinimumHeight(height);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_sections;
+    QList<QWidget*> m_stack;
+};
+
+} // namespace
+
 // The red-orange pill kept under the button's own resource key, the caption drawn over it.
 QPushButton* newPillButton(QWidget* parent, const QString& name, const QString& caption,
                            const QRect& geometry, qreal pointSize) {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new PillButton(caption, u":/%1.BackgroundImage"_s.arg(name), parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
     button->setFont(windowFont(pointSize, true));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(u"QPushButton { border-image: url(:/%1.BackgroundImage) 0 0 0 0 "
-                          u"stretch stretch; border: 0; color: white; padding: 0; }"
-                          u"QPushButton:pressed { padding-top: 2px; }"_s.arg(name));
     return button;
 }
 
@@ -59,15 +109,30 @@ void Form1::buildEntryView() {
     panel2 = newPanel(client, u"panel2"_s, QRect(8, 8, 992, 520), true);
     anchorIn(panel2, kAnchorAll);
 
+    // The view scrolls once its sections are taller than it: the detailed sections open
+    // below the top section, and the bottom bar always follows the last of them.
+    auto* scroller = new QScrollArea(panel2);
+    scroller->setObjectName(u"entryScroller"_s);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setGeometry(panel2->rect());
+    dockIn(scroller, Dock::Fill);
+    QWidget* sections = newPanel(nullptr, u"entrySections"_s, panel2->rect(), true);
+    scroller->setWidget(sections);
+
     // Docked from the top in this order, the bar at the bottom; hidden sections take no room.
-    panel1 = newPanel(panel2, u"panel1"_s, QRect(0, 0, 992, 440), true);
-    panel4 = newPanel(panel2, u"panel4"_s, QRect(0, 440, 992, 100), false);
-    panel5 = newPanel(panel2, u"panel5"_s, QRect(0, 540, 992, 152), false);
-    panel3 = newPanel(panel2, u"panel3"_s, QRect(0, 692, 992, 128), false);
-    panel6 = newPanel(panel2, u"panel6"_s, QRect(0, 456, 992, 64), true);
+    panel1 = newPanel(sections, u"panel1"_s, QRect(0, 0, 992, 440), true);
+    panel4 = newPanel(sections, u"panel4"_s, QRect(0, 440, 992, 100), false);
+    panel5 = newPanel(sections, u"panel5"_s, QRect(0, 540, 992, 152), false);
+    panel3 = newPanel(sections, u"panel3"_s, QRect(0, 692, 992, 128), false);
+    panel6 = newPanel(sections, u"panel6"_s, QRect(0, 456, 992, 64), true);
     for (QWidget* section : {panel1, panel4, panel5, panel3})
         dockIn(section, Dock::Top);
     dockIn(panel6, Dock::Bottom);
+    auto* fit = new SectionsFit(sections, {panel1, panel4, panel5, panel3, panel6});
+    for (QWidget* section : {panel4, panel5, panel3})
+        section->installEventFilter(fit);
 
     label23 = new QLabel(u"[OPEN DETAILED]"_s, panel6);
     label23->setObjectName(u"label23"_s);
