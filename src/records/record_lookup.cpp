@@ -20,21 +20,22 @@ std::optional<qsizetype> findByKey(const catalog::DataTable& table, QStringView 
 namespace {
 
 // A pick list under construction: entries in the order offered, repeats refused by an exact
-// comparison through a hash set rather than a walk of the list.
+// comparison through a hash set rather than a walk of the list. The set holds views of the
+// catalog's own texts, which stay put while the lists are built, so only a value not seen
+// before is copied.
 class Offers {
 public:
     Offers() { offer(u" "); }
     void offer(QStringView value) {
-        const QString text = value.toString();
-        if (!m_seen.contains(text)) {
-            m_seen.insert(text);
-            m_entries.append(text);
+        if (!m_seen.contains(value)) {
+            m_seen.insert(value);
+            m_entries.append(value.toString());
         }
     }
     QStringList entries() const { return m_entries; }
 
 private:
-    QSet<QString> m_seen;
+    QSet<QStringView> m_seen;
     QStringList m_entries;
 };
 
