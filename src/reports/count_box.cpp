@@ -51,6 +51,8 @@ void Form1::buildCountBox() {
 
 void Form1::menuItem13_Click() {
     panel11->show();
+    countfield->setFocus();
+    countfield->lineEdit()->selectAll(); // typing replaces what the last use left
 }
 
 // A field text that names no column counts nothing: the user is told which field is unknown,

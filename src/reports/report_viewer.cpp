@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QIcon>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
@@ -63,7 +62,7 @@ void Form1::buildReportViewer() {
                             " border: 1px solid #700000; }"
                             " QToolButton:pressed { background: #a00808; }"_s);
     button29 = newBarButton(panel19, u"button29"_s, QRect(184, 8, 32, 32));
-    button29->setIcon(button29->style()->standardIcon(QStyle::SP_DialogCloseButton));
+    button29->setIcon(QIcon(u":/button29.Image"_s));
     anchorIn(button29, AnchorEdge::Top | AnchorEdge::Right);
     connect(button30, &QToolButton::clicked, this, [this] { button30_Click(); });
     connect(button31, &QToolButton::clicked, this, [this] { button31_Click(); });
@@ -77,7 +76,11 @@ void Form1::buildReportViewer() {
     dataGrid2->setObjectName(u"dataGrid2"_s);
     dataGrid2->setGeometry(0, 40, 224, 144);
     // The grid keeps the toolkit's own colours, as the window's maroon would hide its lines.
-    dataGrid2->setPalette(QApplication::palette());
+    QPalette toolkit = QApplication::palette();
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
+        toolkit.setBrush(role, toolkit.brush(role));
+    dataGrid2->setPalette(toolkit);
     dataGrid2->setAutoFillBackground(true);
     dataGrid2->setModel(reportSortModel);
     dataGrid2->setWordWrap(false);
