@@ -22,8 +22,8 @@ const QTemporaryDir& version1Folder(qsizetype rows) {
     std::unique_ptr<QTemporaryDir>& dir = folders[rows];
     if (!dir) {
         dir = std::make_unique<QTemporaryDir>();
-        testdbf::TableSpec spec{testdbf::version1Fields(), {}, 0x03, 0x57};
-        spec.rows.reserve(rows);
+        testdbf::TableSpec layout{testdbf::version1Fields(), {}, 0x03, 0x57};
+        layout.rows.reserve(rows);
         for (qsizetype i = 0; i < rows; ++i) {
             const QStringList book = bench::bookTexts(i);
             auto cell = [&](qsizetype column) {
@@ -31,12 +31,12 @@ const QTemporaryDir& version1Folder(qsizetype rows) {
             };
             const QByteArray date =
                 QByteArray::number(19900101 + (i % 28) + (i % 12) * 100 + (i % 30) * 10000);
-            spec.rows.append({{cell(catalog::BookId), cell(catalog::BookTitle),
+            layout.rows.append({{cell(catalog::BookId), cell(catalog::BookTitle),
                                cell(catalog::BookGenre), cell(catalog::BookStar), "",
                                cell(catalog::BookDirector), "", cell(catalog::BookYear),
                                cell(catalog::BookLength), cell(catalog::BookStore), date, "T"}});
         }
-        testdbf::writeFile(dir->filePath(u"dvd.dbf"_s), testdbf::dbaseTable(spec));
+        testdbf::writeFile(dir->filePath(u"dvd.dbf"_s), testdbf::dbaseTable(layout));
     }
     return *dir;
 }

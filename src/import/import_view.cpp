@@ -6,6 +6,7 @@
 #include "app/form1.h"
 #include "catalog/culture_collation.h"
 #include "import/version1_import.h"
+#include "records/entry_controls.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -24,19 +25,6 @@ QString defaultVersion1Folder() {
            QDir::separator();
 }
 
-QPushButton* pillButton(const QString& name, const QString& text, QWidget* parent,
-                        const QRect& geometry) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setFont(windowFont(12, true));
-    button->setStyleSheet(u"QPushButton { color: white; border: 1px solid #7a2408;"
-                          " border-radius: 15px; background: qlineargradient(x1:0, y1:0, x2:0,"
-                          " y2:1, stop:0 #ff8a50, stop:1 #d9431a); }"
-                          " QPushButton:pressed { background: #b8360f; }"_s);
-    return button;
-}
-
 } // namespace
 
 void Form1::buildImportView() {
@@ -53,8 +41,10 @@ void Form1::buildImportView() {
     label55->setObjectName(u"label55"_s);
     label55->setGeometry(16, 72, 136, 56);
     label55->setWordWrap(true);
-    button32 = pillButton(u"button32"_s, u"Import"_s, panel20, QRect(160, 88, 96, 32));
-    button33 = pillButton(u"button33"_s, u"Cancel"_s, panel20, QRect(272, 88, 96, 32));
+    button32 = newPillButton(panel20, u"button32"_s, u"Import"_s, QRect(160, 88, 96, 32), 12);
+    button33 = newPillButton(panel20, u"button33"_s, u"Cancel"_s, QRect(272, 88, 96, 32), 12);
+    for (QPushButton* button : {button32, button33})
+        button->setFocusPolicy(Qt::StrongFocus);
     connect(button32, &QPushButton::clicked, this, [this] { button32_Click(); });
     connect(button33, &QPushButton::clicked, this, [this] { button33_Click(); });
 }

@@ -44,12 +44,12 @@ TEST(DbaseTable, ValuesOfEachTypeBecomeText) {
         {"z", "1e3", "19991231", "n", {u"z"_s, u"1e3"_s, u"12/31/99"_s, u"False"_s}},
         {"w", "0", "        ", "", {u"w"_s, u"0"_s, u""_s, u""_s}},
     };
-    TableSpec spec;
-    spec.fields = {{"T", 'C', 20}, {"N", 'N', 8, 2}, {"D", 'D', 8}, {"L", 'L', 1}};
+    TableSpec layout;
+    layout.fields = {{"T", 'C', 20}, {"N", 'N', 8, 2}, {"D", 'D', 8}, {"L", 'L', 1}};
     for (const Case& c : cases)
-        spec.rows.append({{c.text, c.number, c.date, c.logical}});
+        layout.rows.append({{c.text, c.number, c.date, c.logical}});
 
-    const Table table = parseTable(dbaseTable(spec), u"t.dbf"_s, kUs);
+    const Table table = parseTable(dbaseTable(layout), u"t.dbf"_s, kUs);
     ASSERT_EQ(table.rows.size(), cases.size());
     for (qsizetype i = 0; i < cases.size(); ++i)
         EXPECT_EQ(table.rows[i], cases[i].expected) << "row " << i;
@@ -59,11 +59,11 @@ TEST(DbaseTable, ValuesOfEachTypeBecomeText) {
 }
 
 TEST(DbaseTable, DeletedRowsAreSkippedAndOrderKept) {
-    TableSpec spec;
-    spec.version = 0x8B; // dBASE IV with memo
-    spec.fields = {{"NAME", 'C', 8}, {"NOTE", 'M', 10}};
-    spec.rows = {{{"first", "         1"}}, {{"gone"}, true}, {{"third"}}, {{"last"}, true}};
-    const Table table = parseTable(dbaseTable(spec), u"t.dbf"_s, kUs);
+    TableSpec layout;
+    layout.version = 0x8B; // dBASE IV with memo
+    layout.fields = {{"NAME", 'C', 8}, {"NOTE", 'M', 10}};
+    layout.rows = {{{"first", "         1"}}, {{"gone"}, true}, {{"third"}}, {{"last"}, true}};
+    const Table table = parseTable(dbaseTable(layout), u"t.dbf"_s, kUs);
     EXPECT_EQ(table.rows, (QList<QStringList>{{u"first"_s, u""_s}, {u"third"_s, u""_s}}));
 }
 
@@ -91,21 +91,21 @@ TEST(DbaseTable, TextIsDecodedFromTheLanguageDriversCodePage) {
         {0xF0, "\x81x", u"\uFFFDx"_s},         // unknown: cp1252, a hole
     };
     for (const Case& c : cases) {
-        TableSpec spec;
-        spec.languageDriver = c.driver;
-        spec.fields = {{"T", 'C', 12}};
-        spec.rows = {{{c.bytes}}};
-        const Table table = parseTable(dbaseTable(spec), u"t.dbf"_s, kUs);
+        TableSpec layout;
+        layout.languageDriver = c.driver;
+        layout.fields = {{"T", 'C', 12}};
+        layout.rows = {{{c.bytes}}};
+        const Table table = parseTable(dbaseTable(layout), u"t.dbf"_s, kUs);
         ASSERT_EQ(table.rows.size(), 1);
         EXPECT_EQ(table.rows[0][0], c.expected) << "driver " << int(c.driver);
     }
 }
 
 TEST(DbaseTable, DamagedOrForeignTablesFailNamingTheFile) {
-    TableSpec spec;
-    spec.fields = {{"A", 'C', 4}, {"B", 'N', 3}};
-    spec.rows = {{{"ab", "1"}}, {{"cd", "2"}}};
-    const QByteArray good = dbaseTable(spec);
+    TableSpec layout;
+    layout.fields = {{"A", 'C', 4}, {"B", 'N', 3}};
+    layout.rows = {{{"ab", "1"}}, {{"cd", "2"}}};
+    const QByteArray good = dbaseTable(layout);
     auto edited = [&](auto edit) {
         QByteArray bytes = good;
         edit(bytes);
@@ -137,10 +137,10 @@ TEST(DbaseTable, DamagedOrForeignTablesFailNamingTheFile) {
 }
 
 TEST(DbaseTable, AHeaderWithoutTerminatorReads) {
-    TableSpec spec;
-    spec.fields = {{"NAME", 'C', 6}};
-    spec.rows = {{{"Africa"}}};
-    QByteArray bytes = dbaseTable(spec);
+    TableSpec layout;
+    layout.fields = {{"NAME", 'C', 6}};
+    layout.rows = {{{"Africa"}}};
+    QByteArray bytes = dbaseTable(layout);
     bytes.remove(64, 1); // the 0x0D after the one descriptor
     bytes[8] = 64;
     EXPECT_EQ(parseTable(bytes, u"t.dbf"_s, kUs).rows, (QList<QStringList>{{u"Africa"_s}}));

@@ -42,22 +42,22 @@ inline QByteArray padded(const QByteArray& cell, const FieldSpec& field) {
     return field.type == 'N' || field.type == 'F' ? fill + text : text + fill;
 }
 
-inline QByteArray dbaseTable(const TableSpec& spec) {
+inline QByteArray dbaseTable(const TableSpec& layout) {
     int recordLength = 1;
-    for (const FieldSpec& field : spec.fields)
+    for (const FieldSpec& field : layout.fields)
         recordLength += field.width;
-    const int headerLength = 32 + 32 * int(spec.fields.size()) + 1;
+    const int headerLength = 32 + 32 * int(layout.fields.size()) + 1;
     QByteArray bytes(headerLength, '\0');
-    bytes[0] = static_cast<char>(spec.version);
+    bytes[0] = static_cast<char>(layout.version);
     bytes[1] = 99; // last update 1999-12-31
     bytes[2] = 12;
     bytes[3] = 31;
-    putLe(bytes, 4, quint32(spec.rows.size()), 4);
+    putLe(bytes, 4, quint32(layout.rows.size()), 4);
     putLe(bytes, 8, quint32(headerLength), 2);
     putLe(bytes, 10, quint32(recordLength), 2);
-    bytes[29] = static_cast<char>(spec.languageDriver);
-    for (qsizetype i = 0; i < spec.fields.size(); ++i) {
-        const FieldSpec& field = spec.fields[i];
+    bytes[29] = static_cast<char>(layout.languageDriver);
+    for (qsizetype i = 0; i < layout.fields.size(); ++i) {
+        const FieldSpec& field = layout.fields[i];
         const qsizetype at = 32 + 32 * i;
         bytes.replace(at, field.name.left(10).size(), field.name.left(10));
         bytes[at + 11] = field.type;
@@ -65,12 +65,12 @@ inline QByteArray dbaseTable(const TableSpec& spec) {
         bytes[at + 17] = static_cast<char>(field.decimals);
     }
     bytes[headerLength - 1] = 0x0D;
-    bytes.reserve(headerLength + recordLength * spec.rows.size() + 1);
-    for (const RowSpec& row : spec.rows) {
+    bytes.reserve(headerLength + recordLength * layout.rows.size() + 1);
+    for (const RowSpec& row : layout.rows) {
         bytes.append(row.deleted ? '*' : ' ');
-        for (qsizetype i = 0; i < spec.fields.size(); ++i)
+        for (qsizetype i = 0; i < layout.fields.size(); ++i)
             bytes.append(
-                padded(i < row.cells.size() ? row.cells[i] : QByteArray(), spec.fields[i]));
+                padded(i < row.cells.size() ? row.cells[i] : QByteArray(), layout.fields[i]));
     }
     bytes.append('\x1A');
     return bytes;

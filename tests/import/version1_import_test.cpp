@@ -31,8 +31,8 @@ RowSpec dvd(const QByteArray& id, const QByteArray& title, const QByteArray& sta
 
 struct Version1Folder {
     QTemporaryDir dir;
-    explicit Version1Folder(const TableSpec& spec, const QString& name = u"dvd.dbf"_s) {
-        EXPECT_TRUE(writeFile(dir.filePath(name), dbaseTable(spec)));
+    explicit Version1Folder(const TableSpec& layout, const QString& name = u"dvd.dbf"_s) {
+        EXPECT_TRUE(writeFile(dir.filePath(name), dbaseTable(layout)));
     }
     explicit Version1Folder(const QList<RowSpec>& rows)
         : Version1Folder(TableSpec{version1Fields(), rows}) {}
@@ -83,13 +83,13 @@ TEST(Version1Import, EachRowBecomesFourInsertionsByFieldPosition) {
 }
 
 TEST(Version1Import, LiveRowsEnterAtTheirSortedPlaces) {
-    TableSpec spec{version1Fields(),
+    TableSpec layout{version1Fields(),
                    {dvd("1", "Zulu"), dvd("2", "Gone", "S", "B"), dvd("3", "alien", "S", "A"),
                     dvd("4", "Alien")}};
-    spec.rows[1].deleted = true;
-    spec.languageDriver = 0xC9;
-    spec.rows.append(dvd("5", "\xC1\xF0\xE0\xF2")); // a Cyrillic title in cp1251
-    const Version1Folder folder(spec, u"DVD.DBF"_s);
+    layout.rows[1].deleted = true;
+    layout.languageDriver = 0xC9;
+    layout.rows.append(dvd("5", "\xC1\xF0\xE0\xF2")); // a Cyrillic title in cp1251
+    const Version1Folder folder(layout, u"DVD.DBF"_s);
     DataSet set = newCatalog();
     const ImportResult result = importVersion1(folder.path(), set, collation(), {}, kUs);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
