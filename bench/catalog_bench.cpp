@@ -6,7 +6,6 @@
 #include "catalog_files.h"
 #include "catalog_generator.h"
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -24,7 +23,6 @@ void BM_OpenCatalog(benchmark::State& state) {
         catalog::DataSet set = catalog::readDataSetXml(path, catalog::newCatalog());
         benchmark::DoNotOptimize(set);
     }
-    state.counters["bytes"] = double(QFileInfo(path).size());
 }
 BENCHMARK(BM_OpenCatalog)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -62,7 +60,6 @@ void BM_DeepCopy(benchmark::State& state) {
         catalog::DataSet snapshot = live;
         benchmark::DoNotOptimize(snapshot);
     }
-    state.counters["tables"] = double(live.tableCount());
 }
 BENCHMARK(BM_DeepCopy)->Arg(100000)->Unit(benchmark::kNanosecond);
 
