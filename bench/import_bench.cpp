@@ -32,9 +32,9 @@ const QTemporaryDir& version1Folder(qsizetype rows) {
             const QByteArray date =
                 QByteArray::number(19900101 + (i % 28) + (i % 12) * 100 + (i % 30) * 10000);
             layout.rows.append({{cell(catalog::BookId), cell(catalog::BookTitle),
-                               cell(catalog::BookGenre), cell(catalog::BookStar), "",
-                               cell(catalog::BookDirector), "", cell(catalog::BookYear),
-                               cell(catalog::BookLength), cell(catalog::BookStore), date, "T"}});
+                                 cell(catalog::BookGenre), cell(catalog::BookStar), "",
+                                 cell(catalog::BookDirector), "", cell(catalog::BookYear),
+                                 cell(catalog::BookLength), cell(catalog::BookStore), date, "T"}});
         }
         testdbf::writeFile(dir->filePath(u"dvd.dbf"_s), testdbf::dbaseTable(layout));
     }

@@ -216,16 +216,14 @@ public:
     QWidget* filter = nullptr;
     QLabel *label28 = nullptr, *label40 = nullptr;
     QListWidget *listBox1 = nullptr, *listBox2 = nullptr; // available and chosen fields
-    QPushButton *button12 = nullptr, *button13 = nullptr, *button14 = nullptr,
-                *button18 = nullptr;
+    QPushButton *button12 = nullptr, *button13 = nullptr, *button14 = nullptr, *button18 = nullptr;
     QCheckBox* usefilter = nullptr;
     QComboBox* filterfield = nullptr;
     QLineEdit* filtertarget = nullptr;
     QWidget* panel19 = nullptr; // the viewer's bar
-    QToolButton *button30 = nullptr, *button31 = nullptr, *button28 = nullptr,
-                *button29 = nullptr;
+    QToolButton *button30 = nullptr, *button31 = nullptr, *button28 = nullptr, *button29 = nullptr;
     QTableView* dataGrid2 = nullptr;
-    ReportTableModel* reportModel = nullptr;   // the report set's first table
+    ReportTableModel* reportModel = nullptr;    // the report set's first table
     ReportSortModel* reportSortModel = nullptr; // header-click order, for the display only
     FileDialogSettings openFileDialog3;
     FileDialogSettings saveFileDialog2;

@@ -84,8 +84,8 @@ TEST(Version1Import, EachRowBecomesFourInsertionsByFieldPosition) {
 
 TEST(Version1Import, LiveRowsEnterAtTheirSortedPlaces) {
     TableSpec layout{version1Fields(),
-                   {dvd("1", "Zulu"), dvd("2", "Gone", "S", "B"), dvd("3", "alien", "S", "A"),
-                    dvd("4", "Alien")}};
+                     {dvd("1", "Zulu"), dvd("2", "Gone", "S", "B"), dvd("3", "alien", "S", "A"),
+                      dvd("4", "Alien")}};
     layout.rows[1].deleted = true;
     layout.languageDriver = 0xC9;
     layout.rows.append(dvd("5", "\xC1\xF0\xE0\xF2")); // a Cyrillic title in cp1251
