@@ -1,31 +1,13 @@
+#include "../tool_run.h"
 #include "catalog/data_set.h"
 #include "catalog/dataset_xml.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace catalog;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct ToolRun {
-    int status;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(REELKEEPER_TOOL), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-} // namespace
 
 TEST(Tool, DumpEscapesNamesAndCells) {
     DataSet set(u"Set\tName"_s);

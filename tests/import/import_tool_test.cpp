@@ -1,9 +1,9 @@
+#include "../tool_run.h"
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
 #include "catalog/keyed_insertion.h"
 #include "dbase_writer.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,18 +13,6 @@ using namespace testdbf;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ToolRun {
-    int status;
-    QString err;
-};
-
-ToolRun runTool(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(REELKEEPER_TOOL), args);
-    process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
-}
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
