@@ -77,8 +77,9 @@ private:
             ADD_FAILURE() << "unscripted " << which << " dialog";
             return std::nullopt;
         }
-        auto name = queue.front();
+        const bool confirmed = queue.front().has_value();
+        const QString name = confirmed ? *queue.front() : QString();
         queue.pop_front();
-        return name;
+        return confirmed ? std::optional<QString>(name) : std::nullopt;
     }
 };
