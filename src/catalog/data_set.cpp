@@ -74,6 +74,24 @@ void DataRow::replaceCell(qsizetype column, QStringView text, bool set) {
     }
 }
 
+DataRow DataRow::fromSlices(QStringView chars, const QList<CellSlice>& cells) {
+    qsizetype total = 0;
+    for (const CellSlice& cell : cells)
+        total += cell.set ? cell.length : 0;
+    if (total > std::numeric_limits<qint32>::max())
+        throw std::length_error("A row's texts are too long to store.");
+    DataRow row;
+    Cells& d = *row.d;
+    d.chars.reserve(total);
+    d.ends.reserve(cells.size());
+    for (const CellSlice& cell : cells) {
+        if (cell.set)
+            d.chars.append(chars.sliced(cell.start, cell.length));
+        d.ends.append(encodeEnd(d.chars.size(), cell.set));
+    }
+    return row;
+}
+
 void DataRow::setText(qsizetype column, QStringView text) {
     replaceCell(column, text, true);
 }

@@ -45,6 +45,16 @@ public:
     void setText(qsizetype column, QStringView text);
     void setValue(qsizetype column, const std::optional<QString>& value);
     void unset(qsizetype column);
+    // Where one cell's text stands in a buffer of gathered texts.
+    struct CellSlice {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        bool set = false;
+    };
+    // A row of `cells.size()` cells from texts gathered in one buffer in any order, holding
+    // its texts in exactly the space they need.
+    static DataRow fromSlices(QStringView chars, const QList<CellSlice>& cells);
+
     // Gives back memory reserved for growth once a row is complete.
     void squeeze() {
         d->chars.squeeze();

@@ -256,13 +256,15 @@ private:
     std::unique_ptr<SchemaNode> readSchemaNode();
     DataSet datasetFromSchema(const SchemaNode& schema) const;
     DataTable tableFromSchema(const SchemaNode& node, const DataSet& set) const;
-    QString readCellText(bool rowPreserves);
+    void appendCellText(bool rowPreserves);
     void readRow(DataTable& table, NameIndex& columns);
 
     QString m_source;
     bool m_rewritten;
     QByteArray m_bytes;
     QBuffer m_device;
+    QString m_rowChars;                // the texts of the row being read
+    QList<DataRow::CellSlice> m_cells; // where each of its cells stands in m_rowChars
     QXmlStreamReader m_xml;
 };
 
@@ -394,28 +396,31 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
     return set;
 }
 
-// The text of the current element: its character data, without that of nested elements.
-// White space alone counts only when the element asks for it to be kept.
-QString Reader::readCellText(bool rowPreserves) {
+// Appends the text of the current element to the row's buffer: its character data, without
+// that of nested elements. White space alone counts only when the element asks for it.
+void Reader::appendCellText(bool rowPreserves) {
     const QStringView space = m_xml.attributes().value(u"xml:space"_s);
     const bool preserve = space == u"preserve" || (space.isEmpty() && rowPreserves);
-    QString text;
+    const qsizetype start = m_rowChars.size();
     bool onlySpace = true;
     while (!m_xml.atEnd()) {
         switch (m_xml.readNext()) {
         case QXmlStreamReader::Characters:
-            text += m_xml.text();
+            m_rowChars += m_xml.text();
             onlySpace = onlySpace && m_xml.isWhitespace();
             break;
         case QXmlStreamReader::StartElement:
             m_xml.skipCurrentElement();
             break;
         case QXmlStreamReader::EndElement:
-            if (onlySpace && !preserve)
-                text.clear();
-            if (m_rewritten)
-                return unescapeCell(text);
-            return text;
+            if (onlySpace && !preserve) {
+                m_rowChars.truncate(start);
+            } else if (m_rewritten) {
+                const QString text = unescapeCell(QStringView(m_rowChars).sliced(start));
+                m_rowChars.truncate(start);
+                m_rowChars += text;
+            }
+            return;
         case QXmlStreamReader::EntityReference:
             fail(u"it refers to the undeclared entity \""_s + m_xml.name() + u'"');
         default:
@@ -425,21 +430,25 @@ QString Reader::readCellText(bool rowPreserves) {
     failAtParser();
 }
 
+// The cells are gathered in one reused buffer and the row is made once, in exactly the space
+// its texts need: a catalog of 100,000 records makes no allocation per cell.
 void Reader::readRow(DataTable& table, NameIndex& columns) {
-    DataRow row = table.newRow();
     const bool preserves = m_xml.attributes().value(u"xml:space"_s) == u"preserve";
+    m_rowChars.resize(0);
+    m_cells.fill(DataRow::CellSlice(), table.columnCount());
     columns.restart();
     while (nextStartElement()) {
         const qsizetype column = columns.find(m_xml.name());
         // A cell given twice keeps its first value.
-        if (column < 0 || row.isSet(column)) {
+        if (column < 0 || m_cells[column].set) {
             m_xml.skipCurrentElement();
             continue;
         }
-        row.setText(column, readCellText(preserves));
+        const qsizetype start = m_rowChars.size();
+        appendCellText(preserves);
+        m_cells[column] = {start, m_rowChars.size() - start, true};
     }
-    row.squeeze();
-    table.appendRow(std::move(row));
+    table.appendRow(DataRow::fromSlices(m_rowChars, m_cells));
 }
 
 DataSet Reader::read(const DataSet* shape) {
