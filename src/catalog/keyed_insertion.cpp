@@ -72,6 +72,8 @@ InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedK
 struct SortedBatch::Tree {
     // Rows in the order of their scan column's sort key; a bare key finds its lower bound.
     struct Entry {
+        Entry(QCollatorSortKey sortKey, DataRow data)
+            : key(std::move(sortKey)), row(std::move(data)) {}
         QCollatorSortKey key;
         DataRow row;
     };
