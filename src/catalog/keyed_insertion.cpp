@@ -1,5 +1,6 @@
 #include "catalog/keyed_insertion.h"
 
+#include <memory_resource>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -89,7 +90,9 @@ struct SortedBatch::Tree {
     };
     qsizetype scan = 0;
     QList<qsizetype> matchColumns;
-    std::multiset<Entry, Order> rows;
+    // Nodes come from one growing arena: neighbours in memory, and freed all at once.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::multiset<Entry, Order> rows{&arena};
 };
 
 SortedBatch::SortedBatch(DataTable& table, SortedKey key, const CultureCollation& collation)
