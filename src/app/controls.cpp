@@ -1,6 +1,8 @@
 #include "app/controls.h"
 
 #include <QFont>
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 QWidget* newPanel(QWidget* parent, const QString& name, const QRect& geometry, bool shown) {
@@ -18,4 +20,20 @@ QFont windowFont(qreal pointSize, bool bold) {
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
+}
+
+QLabel* newLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& geometry) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    box->setMaxLength(kUnlimitedLength);
+    box->setAcceptDrops(false);
+    return box;
 }

@@ -6,11 +6,23 @@
 #include <QRect>
 #include <QString>
 
+#include <limits>
+
 class QFont;
+class QLabel;
+class QLineEdit;
 class QWidget;
 
 // A plain panel that paints the window's background, so a view covers what lies behind it.
 QWidget* newPanel(QWidget* parent, const QString& name, const QRect& geometry, bool shown);
+
+// A label with its text, name, place and size.
+QLabel* newLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+
+// A single-line text box. Values are free text of any length, so the box never cuts what it
+// is given; it takes no drops unless its view makes it a drop target.
+QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& geometry);
+inline constexpr int kUnlimitedLength = std::numeric_limits<int>::max();
 
 // The window's font family at another size and weight.
 QFont windowFont(qreal pointSize, bool bold);

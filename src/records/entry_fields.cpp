@@ -16,20 +16,9 @@
 #include <QScrollArea>
 #include <QStringListModel>
 
-#include <limits>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Values are free text of any length; a box must never cut what it is given.
-constexpr int kUnlimited = std::numeric_limits<int>::max();
-
-void newLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-}
 
 QLabel* newHeading(QWidget* parent, const QString& name, const QString& text, QPoint at) {
     auto* label = new QLabel(text, parent);
@@ -38,15 +27,6 @@ QLabel* newHeading(QWidget* parent, const QString& name, const QString& text, QP
     label->move(at);
     label->adjustSize();
     return label;
-}
-
-QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& geometry) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
-    box->setMaxLength(kUnlimited);
-    box->setAcceptDrops(false); // the drop targets switch it back on
-    return box;
 }
 
 // Editable: the user types any text or picks an entry. No inline completion, so the text is
@@ -59,7 +39,7 @@ QComboBox* newComboBox(QWidget* parent, const QString& name, const QRect& geomet
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
     box->setModel(new QStringListModel(box));
-    box->lineEdit()->setMaxLength(kUnlimited);
+    box->lineEdit()->setMaxLength(kUnlimitedLength);
     box->lineEdit()->setAcceptDrops(false);
     box->setAcceptDrops(false);
     return box;

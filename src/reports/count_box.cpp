@@ -35,12 +35,8 @@ void Form1::buildCountBox() {
                           u"Studio"_s, u"Subgenre"_s, u"Year"_s});
     countfield->setEditText(kNothingChosen);
 
-    label41 = new QLabel(u"EQUALS"_s, panel11);
-    label41->setObjectName(u"label41"_s);
-    label41->setGeometry(152, 8, 80, 23);
-    textBox1 = new QLineEdit(panel11);
-    textBox1->setObjectName(u"textBox1"_s);
-    textBox1->setGeometry(240, 8, 100, 26);
+    label41 = newLabel(panel11, u"label41"_s, u"EQUALS"_s, QRect(152, 8, 80, 23));
+    textBox1 = newTextBox(panel11, u"textBox1"_s, QRect(240, 8, 100, 26));
 
     button20 = newPillButton(panel11, u"button20"_s, u"Count"_s, QRect(112, 40, 96, 32), 12);
     connect(button20, &QPushButton::clicked, this, [this] { button20_Click(); });

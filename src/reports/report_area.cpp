@@ -100,12 +100,8 @@ void Form1::buildReportDesigner() {
     filterfield->setInsertPolicy(QComboBox::NoInsert);
     filterfield->addItems(reports::filterFields());
     filterfield->setEditText(u"Select"_s);
-    label40 = new QLabel(u"EQUALS"_s, filter);
-    label40->setObjectName(u"label40"_s);
-    label40->setGeometry(152, 8, 80, 23);
-    filtertarget = new QLineEdit(filter);
-    filtertarget->setObjectName(u"filtertarget"_s);
-    filtertarget->setGeometry(240, 8, 100, 26);
+    label40 = newLabel(filter, u"label40"_s, u"EQUALS"_s, QRect(152, 8, 80, 23));
+    filtertarget = newTextBox(filter, u"filtertarget"_s, QRect(240, 8, 100, 26));
 
     button14 = newPillButton(panel17, u"button14"_s, u"Report"_s, QRect(136, 264, 96, 32), 12);
     button18 = newPillButton(panel17, u"button18"_s, u"Cancel"_s, QRect(248, 264, 96, 32), 12);
