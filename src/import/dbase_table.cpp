@@ -1,5 +1,7 @@
 #include "import/dbase_table.h"
 
+#include "catalog/culture_dates.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -292,7 +294,7 @@ QString dateText(const char* bytes, int width, const CodePage& page, const QLoca
         const QDate date(digitsValue(start, 4), digitsValue(start + 4, 2),
                          digitsValue(start + 6, 2));
         if (date.isValid())
-            return locale.toString(date, QLocale::ShortFormat);
+            return catalog::shortDateText(date, locale);
     }
     // Not a date after all: keep what is there rather than lose it.
     return decode(start, length, page);

@@ -1,6 +1,7 @@
 #include "loans/loan_records.h"
 
 #include "catalog/catalog_schema.h"
+#include "catalog/culture_dates.h"
 
 #include <functional>
 
@@ -22,33 +23,6 @@ qsizetype firstOpenLoan(const catalog::DataTable& loans,
             return i;
     }
     return -1;
-}
-
-// The time format without its time-zone field ("t" in any length, outside quoted text) and
-// the spaces and brackets that set it apart: "h:mm:ss AP t" and "H:mm:ss (t)" both keep only
-// the time.
-QString timeFormatWithoutZone(const QString& format) {
-    const auto setsZoneApart = [](QChar c) {
-        return c == u' ' || c == u'(' || c == u')' || c == u'[' || c == u']';
-    };
-    QString result;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't') {
-            result.append(c);
-            continue;
-        }
-        while (!result.isEmpty() && setsZoneApart(result.back()))
-            result.chop(1);
-        while (i + 1 < format.size() && (format[i + 1] == u't' || setsZoneApart(format[i + 1])))
-            ++i;
-        if (!result.isEmpty() && i + 1 < format.size())
-            result.append(u' ');
-    }
-    return result;
 }
 
 } // namespace
@@ -79,9 +53,7 @@ StatusMessage loanStatus(const catalog::DataTable& loans, QStringView id) {
 }
 
 QString loanTimeText(const QDateTime& moment, const QLocale& locale) {
-    return locale.toString(moment.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(moment.time(),
-                           timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
+    return catalog::dateTimeText(moment, locale);
 }
 
 } // namespace loans

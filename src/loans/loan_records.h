@@ -33,8 +33,8 @@ struct StatusMessage {
 // for a current record only after that.
 StatusMessage loanStatus(const catalog::DataTable& loans, QStringView id);
 
-// A moment as the culture writes it by default: its short date, then its long time with the
-// seconds, but without a time-zone name.
+// A loan or return stamp: the culture's short date with a four-digit year, then its long time
+// with the seconds, without a time-zone name.
 QString loanTimeText(const QDateTime& moment, const QLocale& locale = QLocale());
 
 } // namespace loans

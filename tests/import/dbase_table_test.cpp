@@ -37,7 +37,7 @@ TEST(DbaseTable, ValuesOfEachTypeBecomeText) {
          "12.50",
          "20050105",
          "T",
-         {u"  Lead and trail"_s, u"12.50"_s, u"1/5/05"_s, u"True"_s}},
+         {u"  Lead and trail"_s, u"12.50"_s, u"1/5/2005"_s, u"True"_s}},
         {"", "-3", "", "F", {u""_s, u"-3"_s, u""_s, u"False"_s}},
         {"x", "007", "00000000", "?", {u"x"_s, u"007"_s, u""_s, u""_s}},
         {"y", "", "20051345", "y", {u"y"_s, u""_s, u"20051345"_s, u"True"_s}}, // not a date: kept

@@ -86,16 +86,16 @@ TEST(LoanRecords, EmptyLoanTableIsAvailableAndReturnsNothing) {
     EXPECT_FALSE(returnLoan(set.table(kLoanedTo), u"", u"back"_s, collation()));
 }
 
-TEST(LoanRecords, TimeTextIsShortDateAndLongTimeWithoutZone) {
+TEST(LoanRecords, TimeTextIsShortDateWithCenturyAndLongTimeWithoutZone) {
     const QDateTime moment(QDate(2026, 3, 14), QTime(15, 4, 5),
                            QTimeZone(u"Europe/Berlin"_s.toUtf8()));
     struct Case {
         QString locale, text;
     };
     const QList<Case> cases = {
-        {u"en_US"_s, u"3/14/26 3:04:05 PM"_s},
-        {u"de_DE"_s, u"14.03.26 15:04:05"_s},
-        {u"ca_ES"_s, u"14/3/26 15:04:05"_s},              // zone in brackets: "H:mm:ss (t)"
+        {u"en_US"_s, u"3/14/2026 3:04:05 PM"_s},
+        {u"de_DE"_s, u"14.03.2026 15:04:05"_s},
+        {u"ca_ES"_s, u"14/3/2026 15:04:05"_s},            // zone in brackets: "H:mm:ss (t)"
         {u"zh_HK"_s, u"14/3/2026 \u4e0b\u53483:04:05"_s}, // zone first: "t APh:mm:ss"
     };
     for (const Case& c : cases)
