@@ -1,6 +1,10 @@
 #include "catalog/data_set.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -8,42 +12,147 @@ namespace catalog {
 
 namespace {
 
-qint32 encodeEnd(qsizetype end, bool set) {
-    const auto e = static_cast<qint32>(end);
-    return set ? e : -(e + 1);
-}
-
-qsizetype decodeEnd(qint32 stored) {
-    return stored >= 0 ? stored : -(stored + 1);
-}
-
 LookupError lookupError(const QString& message) {
     return LookupError(message.toStdString());
+}
+
+[[noreturn]] void rowTooLong() {
+    throw std::length_error("A row's texts are too long to store.");
 }
 
 } // namespace
 
 // ---- DataRow ----------------------------------------------------------------------------
+//
+// The block: a header, then the slots, then the texts of the set cells in column order.
+// Dense slots hold, for every column up to the last set one, the end of its text (an unset
+// cell stores -(end + 1)); sparse slots hold (column, end) pairs for the set cells only.
+// Whichever form is smaller is used.
 
-DataRow::DataRow() : d(new Cells) {}
+struct DataRow::Block {
+    QAtomicInt ref;
+    qint32 width;
+    qint32 slots; // dense: cells stored; sparse: pairs stored
+    qint32 chars;
+    qint32 sparse;
 
-DataRow::DataRow(qsizetype columnCount) : d(new Cells) {
-    d->ends.fill(encodeEnd(0, false), columnCount);
+    qint32* slotData() { return reinterpret_cast<qint32*>(this + 1); }
+    const qint32* slotData() const { return reinterpret_cast<const qint32*>(this + 1); }
+    qsizetype slotWords() const { return sparse ? 2 * qsizetype(slots) : qsizetype(slots); }
+    char16_t* text() { return reinterpret_cast<char16_t*>(slotData() + slotWords()); }
+    const char16_t* text() const {
+        return reinterpret_cast<const char16_t*>(slotData() + slotWords());
+    }
+    static std::size_t bytes(qsizetype slotWords, qsizetype chars) {
+        return sizeof(Block) + std::size_t(slotWords) * sizeof(qint32) +
+               std::size_t(chars) * sizeof(char16_t);
+    }
+
+    // Where the text of `column` stands, or start = -1 for an unset cell.
+    std::pair<qsizetype, qsizetype> span(qsizetype column) const {
+        const qint32* s = slotData();
+        if (sparse == 0) {
+            if (column >= slots || s[column] < 0)
+                return {-1, -1};
+            const qsizetype from = column == 0 ? 0 : decode(s[column - 1]);
+            return {from, s[column]};
+        }
+        qsizetype low = 0;
+        qsizetype high = slots;
+        while (low < high) {
+            const qsizetype mid = (low + high) / 2;
+            if (s[2 * mid] < column)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        if (low == slots || s[2 * low] != column)
+            return {-1, -1};
+        return {low == 0 ? 0 : s[2 * low - 1], s[2 * low + 1]};
+    }
+    static qsizetype decode(qint32 stored) { return stored >= 0 ? stored : -(stored + 1); }
+};
+
+namespace {
+
+using Block = DataRow::Block;
+
+// Makes a block of `width` cells whose set cells are `setColumns` (ascending), each with
+// the text textOf(column) gives.
+template <typename TextOf>
+Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf textOf) {
+    qsizetype chars = 0;
+    for (const qsizetype c : setColumns)
+        chars += textOf(c).size();
+    if (chars > std::numeric_limits<qint32>::max() ||
+        width > std::numeric_limits<qint32>::max())
+        rowTooLong();
+    const qsizetype denseWords = setColumns.isEmpty() ? 0 : setColumns.last() + 1;
+    const bool sparse = 2 * setColumns.size() < denseWords;
+    const qsizetype words = sparse ? 2 * setColumns.size() : denseWords;
+    auto* block = static_cast<Block*>(std::malloc(Block::bytes(words, chars)));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    new (&block->ref) QAtomicInt(1);
+    block->width = qint32(width);
+    block->sparse = sparse ? 1 : 0;
+    block->slots = qint32(sparse ? setColumns.size() : denseWords);
+    block->chars = qint32(chars);
+    qint32* slots = block->slotData();
+    char16_t* text = block->text();
+    qint32 end = 0;
+    qsizetype next = 0; // the next set column's place in setColumns
+    for (const qsizetype c : setColumns) {
+        const QStringView t = textOf(c);
+        std::copy(t.utf16(), t.utf16() + t.size(), text + end);
+        if (!sparse) {
+            for (; next < c; ++next)
+                slots[next] = -(end + 1);
+            ++next;
+        }
+        end += qint32(t.size());
+        if (sparse) {
+            *slots++ = qint32(c);
+            *slots++ = end;
+        } else {
+            slots[c] = end;
+        }
+    }
+    return block;
 }
 
-qsizetype DataRow::start(qsizetype column) const {
-    return column == 0 ? 0 : decodeEnd(d->ends[column - 1]);
+} // namespace
+
+DataRow::DataRow(qsizetype columnCount) : d(makeBlock(columnCount, {}, [](qsizetype) {
+                                              return QStringView();
+                                          })) {}
+
+void DataRow::retain() const {
+    if (d != nullptr)
+        d->ref.ref();
+}
+
+void DataRow::release() {
+    if (d != nullptr && !d->ref.deref())
+        std::free(d);
+    d = nullptr;
+}
+
+qsizetype DataRow::cellCount() const {
+    return d == nullptr ? 0 : d->width;
 }
 
 bool DataRow::isSet(qsizetype column) const {
-    return column >= 0 && column < d->ends.size() && d->ends[column] >= 0;
+    return d != nullptr && column >= 0 && d->span(column).first >= 0;
 }
 
 QStringView DataRow::view(qsizetype column) const {
-    if (column < 0 || column >= d->ends.size())
+    if (d == nullptr || column < 0)
         return {};
-    const qsizetype from = start(column);
-    return QStringView(d->chars).sliced(from, decodeEnd(d->ends[column]) - from);
+    const auto [from, to] = d->span(column);
+    if (from < 0)
+        return {};
+    return QStringView(d->text() + from, to - from);
 }
 
 std::optional<QString> DataRow::value(qsizetype column) const {
@@ -52,44 +161,30 @@ std::optional<QString> DataRow::value(qsizetype column) const {
     return view(column).toString();
 }
 
-void DataRow::ensureCells(qsizetype count) {
-    if (count > d->ends.size())
-        d->ends.resize(count, encodeEnd(d->chars.size(), false));
-}
-
 void DataRow::replaceCell(qsizetype column, QStringView text, bool set) {
     if (column < 0)
         throw lookupError(u"Cannot find column "_s + QString::number(column) + u'.');
-    if (d->chars.size() - view(column).size() + text.size() > std::numeric_limits<qint32>::max())
-        throw std::length_error("A row's texts are too long to store.");
-    ensureCells(column + 1);
-    const qsizetype from = start(column);
-    const qsizetype oldLength = decodeEnd(d->ends[column]) - from;
-    d->chars.replace(from, oldLength, text.data(), text.size());
-    const qsizetype delta = text.size() - oldLength;
-    d->ends[column] = encodeEnd(from + text.size(), set);
-    if (delta != 0) {
-        for (qsizetype c = column + 1; c < d->ends.size(); ++c)
-            d->ends[c] = encodeEnd(decodeEnd(d->ends[c]) + delta, d->ends[c] >= 0);
+    QList<qsizetype> setColumns;
+    if (d != nullptr) {
+        const qint32* s = d->slotData();
+        for (qsizetype i = 0; i < d->slots; ++i) {
+            if (d->sparse != 0)
+                setColumns.append(s[2 * i]);
+            else if (s[i] >= 0)
+                setColumns.append(i);
+        }
     }
-}
-
-DataRow DataRow::fromSlices(QStringView chars, const QList<CellSlice>& cells) {
-    qsizetype total = 0;
-    for (const CellSlice& cell : cells)
-        total += cell.set ? cell.length : 0;
-    if (total > std::numeric_limits<qint32>::max())
-        throw std::length_error("A row's texts are too long to store.");
-    DataRow row;
-    Cells& d = *row.d;
-    d.chars.reserve(total);
-    d.ends.reserve(cells.size());
-    for (const CellSlice& cell : cells) {
-        if (cell.set)
-            d.chars.append(chars.sliced(cell.start, cell.length));
-        d.ends.append(encodeEnd(d.chars.size(), cell.set));
-    }
-    return row;
+    const auto at = std::lower_bound(setColumns.begin(), setColumns.end(), column);
+    const bool wasSet = at != setColumns.end() && *at == column;
+    if (set && !wasSet)
+        setColumns.insert(at, column);
+    else if (!set && wasSet)
+        setColumns.erase(at);
+    Block* block = makeBlock(std::max(cellCount(), column + 1), setColumns, [&](qsizetype c) {
+        return c == column ? text : view(c);
+    });
+    release();
+    d = block;
 }
 
 void DataRow::setText(qsizetype column, QStringView text) {
@@ -105,6 +200,235 @@ void DataRow::setValue(qsizetype column, const std::optional<QString>& value) {
 
 void DataRow::unset(qsizetype column) {
     replaceCell(column, {}, false);
+}
+
+bool operator==(const DataRow& a, const DataRow& b) {
+    if (a.d == b.d)
+        return true;
+    if (a.cellCount() != b.cellCount())
+        return false;
+    for (qsizetype c = 0; c < a.cellCount(); ++c) {
+        if (a.isSet(c) != b.isSet(c) || a.view(c) != b.view(c))
+            return false;
+    }
+    return true;
+}
+
+// ---- RowBuilder ---------------------------------------------------------------------------
+//
+// The buffer is laid out as the finished block will be, with room for a few dense slots
+// before the texts; finish() moves the texts once if the slots need more or less room.
+
+namespace {
+constexpr qsizetype kBuilderSlots = 64;
+}
+
+RowBuilder::~RowBuilder() {
+    std::free(m_buffer);
+}
+
+void RowBuilder::start(qsizetype columnCount) {
+    if (m_cells.size() != columnCount) {
+        m_cells.clear();
+        m_cells.resize(columnCount);
+    }
+    for (const qsizetype c : std::as_const(m_setColumns))
+        m_cells[c] = Cell();
+    m_setColumns.clear();
+    m_used = 0;
+    m_lastColumn = -1;
+    m_inOrder = true;
+    if (m_buffer == nullptr) {
+        m_capacity = 0;
+        reserveChars(m_lastRowChars);
+    }
+}
+
+void RowBuilder::reserveChars(qsizetype count) {
+    if (count <= m_capacity)
+        return;
+    if (count > std::numeric_limits<qint32>::max())
+        rowTooLong();
+    const qsizetype capacity = std::max(count, std::min<qsizetype>(2 * m_capacity, INT32_MAX));
+    void* grown = std::realloc(m_buffer, Block::bytes(kBuilderSlots, capacity));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    m_buffer = static_cast<char*>(grown);
+    m_capacity = capacity;
+}
+
+QChar* RowBuilder::cellData() {
+    return reinterpret_cast<QChar*>(m_buffer + Block::bytes(kBuilderSlots, m_cellStart));
+}
+
+void RowBuilder::beginCell(qsizetype column) {
+    m_column = column;
+    m_cellStart = m_used;
+    if (column < m_lastColumn)
+        m_inOrder = false;
+    m_lastColumn = column;
+}
+
+void RowBuilder::append(QStringView text) {
+    reserveChars(m_used + text.size());
+    std::copy(text.utf16(), text.utf16() + text.size(),
+              reinterpret_cast<char16_t*>(m_buffer + Block::bytes(kBuilderSlots, m_used)));
+    m_used += text.size();
+}
+
+void RowBuilder::endCell() {
+    m_cells[m_column] = {m_cellStart, m_used - m_cellStart, true};
+    m_setColumns.append(m_column);
+}
+
+DataRow RowBuilder::finish() {
+    const qsizetype width = m_cells.size();
+    const auto* gathered =
+        reinterpret_cast<const char16_t*>(m_buffer + Block::bytes(kBuilderSlots, 0));
+    auto textOf = [&](qsizetype c) {
+        return QStringView(gathered + m_cells[c].start, m_cells[c].length);
+    };
+    m_lastRowChars = std::max<qsizetype>(64, m_used);
+    if (!m_inOrder) {
+        std::sort(m_setColumns.begin(), m_setColumns.end());
+        return DataRow(makeBlock(width, m_setColumns, textOf));
+    }
+    // The texts already stand in column order: only the slots are written, in place.
+    const qsizetype denseWords = m_setColumns.isEmpty() ? 0 : m_setColumns.last() + 1;
+    const bool sparse = 2 * m_setColumns.size() < denseWords;
+    const qsizetype words = sparse ? 2 * m_setColumns.size() : denseWords;
+    const std::size_t textBytes = std::size_t(m_used) * sizeof(char16_t);
+    char* buffer = m_buffer;
+    if (words > kBuilderSlots) {
+        buffer = static_cast<char*>(std::realloc(buffer, Block::bytes(words, m_used)));
+        if (buffer == nullptr)
+            throw std::bad_alloc();
+        m_buffer = buffer;
+    }
+    std::memmove(buffer + Block::bytes(words, 0), buffer + Block::bytes(kBuilderSlots, 0),
+                 textBytes);
+    if (words < kBuilderSlots || m_used < m_capacity) {
+        if (void* shrunk = std::realloc(buffer, Block::bytes(words, m_used)))
+            buffer = static_cast<char*>(shrunk);
+    }
+    m_buffer = nullptr;
+    auto* block = reinterpret_cast<Block*>(buffer);
+    new (&block->ref) QAtomicInt(1);
+    block->width = qint32(width);
+    block->sparse = sparse ? 1 : 0;
+    block->slots = qint32(sparse ? m_setColumns.size() : denseWords);
+    block->chars = qint32(m_used);
+    qint32* slots = block->slotData();
+    qsizetype next = 0;
+    for (const qsizetype c : std::as_const(m_setColumns)) {
+        const auto end = qint32(m_cells[c].start + m_cells[c].length);
+        if (sparse) {
+            *slots++ = qint32(c);
+            *slots++ = end;
+            continue;
+        }
+        for (; next < c; ++next)
+            slots[next] = -(qint32(m_cells[c].start) + 1);
+        slots[c] = end;
+        ++next;
+    }
+    return DataRow(block);
+}
+
+// ---- RowList ------------------------------------------------------------------------------
+
+qsizetype RowList::chunkOf(qsizetype index) const {
+    const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), index);
+    return std::max<qsizetype>(0, (it - m_starts.cbegin()) - 1);
+}
+
+void RowList::const_iterator::seek(qsizetype index) {
+    if (m_list == nullptr || index < 0 || index >= m_list->m_size) {
+        m_row = m_chunkBegin = m_chunkEnd = nullptr;
+        return;
+    }
+    const qsizetype chunk = m_list->chunkOf(index);
+    const QList<DataRow>& rows = m_list->m_chunks.at(chunk)->rows;
+    m_chunkBegin = rows.constData();
+    m_chunkEnd = m_chunkBegin + rows.size();
+    m_row = m_chunkBegin + (index - m_list->m_starts.at(chunk));
+}
+
+const DataRow& RowList::operator[](qsizetype index) const {
+    const qsizetype chunk = chunkOf(index);
+    return m_chunks.at(chunk)->rows.at(index - m_starts.at(chunk));
+}
+
+DataRow& RowList::writable(qsizetype index) {
+    const qsizetype chunk = chunkOf(index);
+    ChunkPointer& pointer = m_chunks[chunk];
+    pointer.detach();
+    return pointer->rows[index - m_starts.at(chunk)];
+}
+
+void RowList::shiftStarts(qsizetype fromChunk, qsizetype delta) {
+    for (qsizetype c = fromChunk; c < m_starts.size(); ++c)
+        m_starts[c] += delta;
+}
+
+void RowList::append(DataRow row) {
+    if (m_chunks.isEmpty() || m_chunks.constLast()->rows.size() >= kChunkRows) {
+        m_chunks.append(ChunkPointer(new Chunk));
+        m_starts.append(m_size);
+        m_chunks.last()->rows.reserve(kChunkRows);
+    }
+    ChunkPointer& last = m_chunks.last();
+    last.detach();
+    last->rows.append(std::move(row));
+    ++m_size;
+}
+
+void RowList::insert(qsizetype index, DataRow row) {
+    if (index == m_size) {
+        append(std::move(row));
+        return;
+    }
+    const qsizetype chunk = chunkOf(index);
+    ChunkPointer& pointer = m_chunks[chunk];
+    pointer.detach();
+    pointer->rows.insert(index - m_starts.at(chunk), std::move(row));
+    ++m_size;
+    shiftStarts(chunk + 1, 1);
+    // A chunk that grew to twice its size is split, so that inserting stays cheap.
+    if (pointer->rows.size() >= 2 * kChunkRows) {
+        ChunkPointer tail(new Chunk);
+        tail->rows = pointer->rows.sliced(kChunkRows);
+        pointer->rows.resize(kChunkRows);
+        m_chunks.insert(chunk + 1, tail);
+        m_starts.insert(chunk + 1, m_starts.at(chunk) + kChunkRows);
+    }
+}
+
+void RowList::remove(qsizetype index) {
+    const qsizetype chunk = chunkOf(index);
+    ChunkPointer& pointer = m_chunks[chunk];
+    pointer.detach();
+    pointer->rows.remove(index - m_starts.at(chunk));
+    --m_size;
+    shiftStarts(chunk + 1, -1);
+    if (pointer->rows.isEmpty()) {
+        m_chunks.remove(chunk);
+        m_starts.remove(chunk);
+    }
+}
+
+void RowList::clear() {
+    m_chunks.clear();
+    m_starts.clear();
+    m_size = 0;
+}
+
+bool operator==(const RowList& a, const RowList& b) {
+    if (a.m_size != b.m_size)
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return std::equal(a.begin(), a.end(), b.begin());
 }
 
 // ---- look-up by name --------------------------------------------------------------------
@@ -142,14 +466,18 @@ const QString& DataTable::columnName(qsizetype index) const {
 }
 
 qsizetype DataTable::addColumn(const QString& name) {
-    if (m_columns.contains(name))
+    if (m_columnIndex.contains(name))
         throw lookupError(u"A column named \""_s + name + u"\" already belongs to table \""_s +
                           m_name + u"\"."_s);
     m_columns.append(name);
+    m_columnIndex.insert(name, m_columns.size() - 1);
     return m_columns.size() - 1;
 }
 
 qsizetype DataTable::findColumn(QStringView name) const {
+    const auto exact = m_columnIndex.constFind(name.toString());
+    if (exact != m_columnIndex.cend())
+        return *exact;
     return findName(m_columns, name);
 }
 
@@ -175,7 +503,7 @@ const DataRow& DataTable::row(qsizetype index) const {
 DataRow& DataTable::row(qsizetype index) {
     checkRowIndex(index, m_rows.size() - 1);
     m_order = {};
-    return m_rows[index];
+    return m_rows.writable(index);
 }
 
 void DataTable::appendRow(DataRow row) {

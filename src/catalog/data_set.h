@@ -11,13 +11,17 @@
 // writes. The collection grid relies on this, since it snapshots the catalog after every
 // stored record.
 
+#include <QExplicitlySharedDataPointer>
+#include <QHash>
 #include <QList>
 #include <QSharedData>
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace catalog {
 
@@ -27,15 +31,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One row: the texts of all cells in one buffer, so that a catalog of 100,000 records holds
-// a few allocations per row rather than one per cell. The row itself is one shared pointer,
-// which keeps inserting into a long table a matter of moving pointers.
+// One row: a single allocation holding its cell ends and then its texts, shared between
+// copies and replaced whole when a cell is written. Only the cells the row has cost memory:
+// unset cells after the last set one take no room, and a row with few set cells among many
+// columns keeps (column, end) pairs instead of one end per column.
 class DataRow {
 public:
-    DataRow();
+    DataRow() = default;
     explicit DataRow(qsizetype columnCount);
+    DataRow(const DataRow& other) noexcept : d(other.d) { retain(); }
+    DataRow(DataRow&& other) noexcept : d(std::exchange(other.d, nullptr)) {}
+    DataRow& operator=(const DataRow& other) noexcept {
+        DataRow copy(other);
+        std::swap(d, copy.d);
+        return *this;
+    }
+    DataRow& operator=(DataRow&& other) noexcept {
+        std::swap(d, other.d);
+        return *this;
+    }
+    ~DataRow() { release(); }
 
-    qsizetype cellCount() const { return d->ends.size(); }
+    // The row's width: the columns it was made for, or more once a later cell was written.
+    qsizetype cellCount() const;
     bool isSet(qsizetype column) const;
     // The cell's text; "" for an unset cell or a column beyond the row's cells.
     QStringView view(qsizetype column) const;
@@ -45,45 +63,182 @@ public:
     void setText(qsizetype column, QStringView text);
     void setValue(qsizetype column, const std::optional<QString>& value);
     void unset(qsizetype column);
-    // Where one cell's text stands in a buffer of gathered texts.
-    struct CellSlice {
+
+    // The address of the row's storage, for reading ahead in long scans.
+    const void* storage() const { return d; }
+
+    friend bool operator==(const DataRow& a, const DataRow& b);
+
+    struct Block; // the row's storage; see data_set.cpp
+
+private:
+    friend class RowBuilder;
+    explicit DataRow(Block* block) : d(block) {}
+    void retain() const;
+    void release();
+    void replaceCell(qsizetype column, QStringView text, bool set);
+
+    Block* d = nullptr;
+};
+
+// Builds one row from cells given in any order, gathering their texts straight into the
+// row's own allocation: a row read from a file is made without a second copy of its texts.
+class RowBuilder {
+public:
+    RowBuilder() = default;
+    RowBuilder(const RowBuilder&) = delete;
+    RowBuilder& operator=(const RowBuilder&) = delete;
+    ~RowBuilder();
+
+    // Starts a row of `columnCount` unset cells.
+    void start(qsizetype columnCount);
+    bool isSet(qsizetype column) const { return m_cells[column].set; }
+    // Starts the text of one cell; the cell is set, to "" until text is appended.
+    void beginCell(qsizetype column);
+    void append(QStringView text);
+    // The text appended to the current cell so far, writable in place, and a way to shorten it.
+    QChar* cellData();
+    qsizetype cellLength() const { return m_used - m_cellStart; }
+    void truncateCell(qsizetype length) { m_used = m_cellStart + length; }
+    void endCell();
+    DataRow finish();
+
+private:
+    struct Cell {
         qsizetype start = 0;
         qsizetype length = 0;
         bool set = false;
     };
-    // A row of `cells.size()` cells from texts gathered in one buffer in any order, holding
-    // its texts in exactly the space they need.
-    static DataRow fromSlices(QStringView chars, const QList<CellSlice>& cells);
-
-    // Gives back memory reserved for growth once a row is complete.
-    void squeeze() {
-        d->chars.squeeze();
-        d->ends.squeeze();
-    }
-
-    friend bool operator==(const DataRow& a, const DataRow& b) {
-        return a.d == b.d || (a.d->ends == b.d->ends && a.d->chars == b.d->chars);
-    }
-
-private:
-    qsizetype start(qsizetype column) const;
-    void ensureCells(qsizetype count);
-    void replaceCell(qsizetype column, QStringView text, bool set);
-
-    struct Cells : QSharedData {
-        QString chars;
-        // Per cell the end of its text in chars; an unset cell stores -(end + 1).
-        QList<qint32> ends;
-    };
-    QSharedDataPointer<Cells> d;
+    void reserveChars(qsizetype count);
+    char* m_buffer = nullptr;
+    qsizetype m_capacity = 0; // chars the buffer has room for
+    qsizetype m_used = 0;     // chars gathered
+    qsizetype m_cellStart = 0;
+    qsizetype m_column = -1;
+    qsizetype m_lastColumn = -1; // the last cell begun, to tell whether cells came in order
+    bool m_inOrder = true;
+    qsizetype m_lastRowChars = 64;
+    QList<Cell> m_cells;
+    QList<qsizetype> m_setColumns; // in the order they were given
 };
 
 } // namespace catalog
 
-// A row is one shared pointer: the list of rows may move it with memmove.
+// A row is one pointer: the lists of rows may move it with memmove.
 Q_DECLARE_TYPEINFO(catalog::DataRow, Q_RELOCATABLE_TYPE);
 
 namespace catalog {
+
+// The rows of a table in chunks of about a thousand, each shared between copies of the
+// table. A copy costs one reference count per chunk, and writing to a copy copies only the
+// chunk written to, so the grid's snapshot of a long catalog never makes the next stored
+// record pay for every row.
+class RowList {
+    struct Chunk : QSharedData {
+        QList<DataRow> rows;
+    };
+    using ChunkPointer = QExplicitlySharedDataPointer<Chunk>;
+
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = DataRow;
+        using difference_type = qsizetype;
+        using pointer = const DataRow*;
+        using reference = const DataRow&;
+
+        const_iterator() = default;
+        const DataRow& operator*() const { return *m_row; }
+        const DataRow* operator->() const { return m_row; }
+        const DataRow& operator[](qsizetype n) const { return *(*this + n); }
+        const_iterator& operator++() {
+            ++m_index;
+            if (++m_row == m_chunkEnd)
+                seek(m_index);
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        const_iterator& operator--() { return *this -= 1; }
+        const_iterator operator--(int) {
+            const_iterator before = *this;
+            --*this;
+            return before;
+        }
+        const_iterator& operator+=(qsizetype n) {
+            m_index += n;
+            if (m_row != nullptr && m_row + n >= m_chunkBegin && m_row + n < m_chunkEnd)
+                m_row += n;
+            else
+                seek(m_index);
+            return *this;
+        }
+        const_iterator& operator-=(qsizetype n) { return *this += -n; }
+        friend const_iterator operator+(const_iterator it, qsizetype n) { return it += n; }
+        friend const_iterator operator+(qsizetype n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, qsizetype n) { return it -= n; }
+        friend qsizetype operator-(const const_iterator& a, const const_iterator& b) {
+            return a.m_index - b.m_index;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.m_index == b.m_index;
+        }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
+            return a.m_index <=> b.m_index;
+        }
+        qsizetype index() const { return m_index; }
+
+    private:
+        friend class RowList;
+        const_iterator(const RowList* list, qsizetype index) : m_list(list), m_index(index) {
+            seek(index);
+        }
+        void seek(qsizetype index);
+
+        const RowList* m_list = nullptr;
+        qsizetype m_index = 0;
+        const DataRow* m_row = nullptr;
+        const DataRow* m_chunkBegin = nullptr;
+        const DataRow* m_chunkEnd = nullptr;
+    };
+    using iterator = const_iterator;
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    const DataRow& operator[](qsizetype index) const;
+    const DataRow& at(qsizetype index) const { return (*this)[index]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    // Identifies the shared storage: two lists that give the same pointer share their rows.
+    const void* constData() const { return m_chunks.constData(); }
+
+    friend bool operator==(const RowList& a, const RowList& b);
+
+private:
+    friend class DataTable;
+    static constexpr qsizetype kChunkRows = 1024;
+
+    // Writable access to one row; copies only its chunk if another list shares it.
+    DataRow& writable(qsizetype index);
+    void append(DataRow row);
+    void insert(qsizetype index, DataRow row);
+    void remove(qsizetype index);
+    void clear();
+    void reserve(qsizetype count) { m_chunks.reserve(count / kChunkRows + 1); }
+    // The chunk that holds row `index` (index == size() gives the last chunk).
+    qsizetype chunkOf(qsizetype index) const;
+    void shiftStarts(qsizetype fromChunk, qsizetype delta);
+
+    QList<ChunkPointer> m_chunks;
+    QList<qsizetype> m_starts; // the index of each chunk's first row
+    qsizetype m_size = 0;
+};
 
 class DataTable {
 public:
@@ -99,6 +254,7 @@ public:
     const QString& columnName(qsizetype index) const;
     // Adds a text column at the end; a name already taken (exactly) is refused.
     qsizetype addColumn(const QString& name);
+    bool hasColumn(const QString& exactName) const { return m_columnIndex.contains(exactName); }
     // Exact match first, else the single case-insensitive match, else -1.
     qsizetype findColumn(QStringView name) const;
     // As findColumn, but a miss throws LookupError naming the column and the table.
@@ -109,13 +265,32 @@ public:
     const DataRow& row(qsizetype index) const;
     // Writable access; the table forgets any order it knew of (see OrderMark).
     DataRow& row(qsizetype index);
-    const QList<DataRow>& rows() const { return m_rows; }
+    const RowList& rows() const { return m_rows; }
     DataRow newRow() const { return DataRow(columnCount()); }
     void appendRow(DataRow row);
     void insertRow(qsizetype index, DataRow row);
     void removeRow(qsizetype index);
     void clearRows();
     void reserveRows(qsizetype count) { m_rows.reserve(count); }
+
+    // The index of the first row from `from` on whose text in `column` `match` accepts, else
+    // -1. The quick way through one column of a long table: it walks the rows chunk by chunk
+    // and reads ahead, where row(i) would look each row up on its own.
+    template <typename Match>
+    qsizetype findInColumn(qsizetype column, qsizetype from, Match match) const {
+        constexpr qsizetype kAhead = 8;
+        const auto end = m_rows.end();
+        auto ahead = m_rows.begin() + std::min(from + kAhead, m_rows.size());
+        for (auto it = m_rows.begin() + from; it != end; ++it) {
+            if (ahead != end) {
+                __builtin_prefetch(ahead->storage());
+                ++ahead;
+            }
+            if (match(it->view(column)))
+                return it.index();
+        }
+        return -1;
+    }
 
     // Convenience reads and writes by row index and column index or name.
     QString text(qsizetype row, qsizetype column) const { return this->row(row).text(column); }
@@ -148,7 +323,8 @@ private:
 
     QString m_name;
     QStringList m_columns;
-    QList<DataRow> m_rows;
+    QHash<QString, qsizetype> m_columnIndex; // exact names, so adding and finding stay linear
+    RowList m_rows;
     mutable OrderMark m_order; // a cache, not part of the table's value
 };
 

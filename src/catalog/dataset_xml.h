@@ -8,6 +8,7 @@
 #include "catalog/data_set.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <stdexcept>
@@ -21,7 +22,9 @@ public:
     explicit FileFormatError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// Reads a data set whose tables and columns come from the file's inline schema.
+// Reads a data set whose tables and columns come from the file's inline schema. The file is
+// parsed as it is read, never held whole; running out of memory on the way is a
+// FileFormatError saying that the file is too large to open.
 DataSet readDataSetXml(const QString& path);
 // Reads the rows of a file into a copy of `shape` (its name, tables and columns, no rows):
 // rows of tables and cells of columns that `shape` lacks are left out. This is how a
@@ -31,6 +34,10 @@ DataSet readDataSetXml(const QString& path, const DataSet& shape);
 // The same from bytes already in memory; `sourceName` is used in messages.
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName);
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName, const DataSet& shape);
+
+// Opens `path` for reading if it is a regular file; a folder, pipe, device or socket is refused
+// at once (FileFormatError naming it) instead of hanging or reading without end.
+void openRegularFile(QFile& file, const QString& path);
 
 // Writes the whole data set, replacing the file only once everything is written: a failed
 // write leaves the previous file as it was.

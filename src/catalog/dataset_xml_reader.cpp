@@ -4,10 +4,18 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +34,10 @@ const QString kDataNamespace = u"urn:schemas-microsoft-com:xml-msdata"_s;
 // becomes &#xD; (which parsers keep), and each refused character becomes the marker below
 // followed by a code that names it. A marker already in the text is doubled. After parsing,
 // unescapeCell turns the pairs back into the characters they stand for.
+//
+// The rewriting runs on UTF-8 as the file streams in: a file in any other encoding is
+// decoded first and handed to the parser as UTF-8, so that it reads the same whatever its
+// encoding.
 
 constexpr char32_t kMarker = 0x10FFFD;  // a private-use character
 constexpr char32_t kPayload = 0x10FF00; // + the control character, or + 0x20/0x21 for FFFE/FFFF
@@ -46,146 +58,409 @@ int refusedReferenceCode(char32_t code) {
 
 class TextRewriter {
 public:
-    explicit TextRewriter(const QByteArray& in) : m_in(in) { m_out.reserve(in.size() + 64); }
-
-    QByteArray run() {
-        while (m_at < m_in.size()) {
-            if (m_in[m_at] == '<')
-                markup();
-            else if (m_depth > 0)
-                textByte(false);
-            else
-                m_out.append(m_in[m_at++]);
-        }
-        return m_out;
-    }
+    // Rewrites the start of `in` into `out` as far as it can be decided without the bytes
+    // that follow, and returns how much it took; with `last`, it takes everything.
+    qsizetype feed(QByteArrayView in, bool last, QByteArray& out);
+    // Whether any marker went out, so that texts may need unescapeCell.
+    bool marked() const { return m_marked; }
 
 private:
-    bool startsWith(const char* s) const {
-        return QByteArrayView(m_in).sliced(m_at).startsWith(QByteArrayView(s));
-    }
-    void copyThrough(const char* end) {
-        const qsizetype found = m_in.indexOf(end, m_at);
-        const qsizetype stop = found < 0 ? m_in.size() : found + qsizetype(qstrlen(end));
-        m_out.append(QByteArrayView(m_in).sliced(m_at, stop - m_at));
-        m_at = stop;
-    }
-    void markup() {
-        if (startsWith("<!--")) {
-            copyThrough("-->");
-        } else if (startsWith("<![CDATA[")) {
-            m_out.append("<![CDATA[");
-            m_at += 9;
-            while (m_at < m_in.size() && !startsWith("]]>"))
-                textByte(true);
-            copyThrough("]]>");
-        } else if (startsWith("<?")) {
-            copyThrough("?>");
-        } else {
-            const bool endTag = startsWith("</");
-            const bool declaration = startsWith("<!");
-            char quote = 0;
-            char previous = 0;
-            while (m_at < m_in.size()) {
-                const char c = m_in[m_at++];
-                m_out.append(c);
-                if (quote != 0) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    if (endTag)
-                        --m_depth;
-                    else if (!declaration && previous != '/')
-                        ++m_depth;
-                    break;
-                }
-                previous = c;
-            }
-        }
-    }
-    void emitEscape(int code, bool inCdata) {
-        if (inCdata)
-            m_out.append("]]>");
-        m_out.append(kMarkerUtf8);
-        m_out.append(utf8Of(kPayload + static_cast<char32_t>(code)));
-        if (inCdata)
-            m_out.append("<![CDATA[");
-    }
-    void textByte(bool inCdata) {
-        const char c = m_in[m_at];
-        if (c == '\r') {
-            m_out.append(inCdata ? "]]>&#xD;<![CDATA[" : "&#xD;");
-            ++m_at;
-        } else if (c == '\xF4' && startsWith("\xF4\x8F\xBF\xBD")) {
-            m_out.append(kMarkerUtf8 + kMarkerUtf8);
-            m_at += 4;
-        } else if (c == '&' && !inCdata && startsWith("&#")) {
-            reference();
-        } else {
-            m_out.append(c);
-            ++m_at;
-        }
-    }
-    void reference() {
-        const qsizetype semicolon = m_in.indexOf(';', m_at);
-        if (semicolon < 0 || semicolon - m_at > 12) {
-            m_out.append(m_in[m_at++]);
-            return;
-        }
-        const QByteArrayView body = QByteArrayView(m_in).sliced(m_at + 2, semicolon - m_at - 2);
-        bool ok = false;
-        const uint code =
-            (body.startsWith('x') ? body.sliced(1).toUInt(&ok, 16) : body.toUInt(&ok, 10));
-        const int refused = ok ? refusedReferenceCode(code) : -1;
-        if (refused >= 0)
-            emitEscape(refused, false);
-        else if (ok && code == kMarker)
-            m_out.append(kMarkerUtf8 + kMarkerUtf8);
-        else
-            m_out.append(QByteArrayView(m_in).sliced(m_at, semicolon + 1 - m_at));
-        m_at = semicolon + 1;
-    }
+    enum class State { Content, Tag, Comment, Cdata, Instruction };
+    // The bytes of a special character in text at `at`; -1 when more input must be seen.
+    qsizetype special(QByteArrayView in, qsizetype at, bool last, bool inCdata, QByteArray& out);
+    qsizetype reference(QByteArrayView in, qsizetype at, bool last, QByteArray& out);
+    void emitEscape(int code, bool inCdata, QByteArray& out);
+    qsizetype markup(QByteArrayView in, qsizetype at, bool last, QByteArray& out);
+    qsizetype tag(QByteArrayView in, qsizetype at, QByteArray& out);
+    qsizetype until(QByteArrayView in, qsizetype at, bool last, QByteArrayView end,
+                    QByteArray& out);
 
-    const QByteArray& m_in;
-    QByteArray m_out;
-    qsizetype m_at = 0;
-    int m_depth = 0; // elements open at m_at: outside the document element text is not rewritten
+    State m_state = State::Content;
+    int m_depth = 0; // elements open: outside the document element text is not rewritten
+    bool m_endTag = false;
+    bool m_declaration = false;
+    char m_quote = 0;
+    char m_previous = 0;
+    bool m_marked = false;
 };
 
-bool needsRewriting(const QByteArray& bytes) {
-    // A UTF-16 document is left to the parser as it is.
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
-        (bytes.size() > 1 && (bytes[0] == '\0' || bytes[1] == '\0')))
-        return false;
-    return bytes.contains('\r') || bytes.contains("&#") || bytes.contains(kMarkerUtf8);
+qsizetype TextRewriter::feed(QByteArrayView in, bool last, QByteArray& out) {
+    qsizetype at = 0;
+    const qsizetype n = in.size();
+    while (at < n) {
+        qsizetype used = 0;
+        switch (m_state) {
+        case State::Content: {
+            qsizetype run = at;
+            if (m_depth > 0) {
+                while (run < n && in[run] != '<' && in[run] != '\r' && in[run] != '&' &&
+                       in[run] != '\xF4')
+                    ++run;
+            } else {
+                while (run < n && in[run] != '<')
+                    ++run;
+            }
+            out.append(in.sliced(at, run - at));
+            at = run;
+            if (at == n)
+                return n;
+            used = in[at] == '<' ? markup(in, at, last, out) : special(in, at, last, false, out);
+            break;
+        }
+        case State::Tag:
+            used = tag(in, at, out);
+            break;
+        case State::Comment:
+            used = until(in, at, last, "-->", out);
+            break;
+        case State::Instruction:
+            used = until(in, at, last, "?>", out);
+            break;
+        case State::Cdata: {
+            qsizetype run = at;
+            while (run < n && in[run] != ']' && in[run] != '\r' && in[run] != '\xF4')
+                ++run;
+            out.append(in.sliced(at, run - at));
+            at = run;
+            if (at == n)
+                return n;
+            if (in[at] != ']') {
+                used = special(in, at, last, true, out);
+            } else if (n - at < 3 && !last) {
+                used = -1;
+            } else if (in.sliced(at).startsWith("]]>")) {
+                out.append("]]>");
+                m_state = State::Content;
+                used = 3;
+            } else {
+                out.append(']');
+                used = 1;
+            }
+            break;
+        }
+        }
+        if (used < 0)
+            return at;
+        at += used;
+    }
+    return at;
 }
 
-QString unescapeCell(QStringView text) {
-    const auto marker = QChar::fromUcs4(kMarker);
-    if (!text.contains(QStringView(marker)))
-        return text.toString();
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+qsizetype TextRewriter::markup(QByteArrayView in, qsizetype at, bool last, QByteArray& out) {
+    const QByteArrayView rest = in.sliced(at);
+    if (rest.size() < 9 && !last)
+        return -1;
+    for (const auto& [opening, state] :
+         {std::pair<QByteArrayView, State>{"<!--", State::Comment}, {"<![CDATA[", State::Cdata},
+          {"<?", State::Instruction}}) {
+        if (rest.startsWith(opening)) {
+            out.append(opening);
+            m_state = state;
+            return opening.size();
+        }
+    }
+    m_endTag = rest.startsWith("</");
+    m_declaration = rest.startsWith("<!");
+    m_quote = 0;
+    m_previous = 0;
+    m_state = State::Tag;
+    out.append('<');
+    return 1;
+}
+
+// Copies a tag through its closing '>', counting the elements it opens and closes.
+qsizetype TextRewriter::tag(QByteArrayView in, qsizetype at, QByteArray& out) {
+    const qsizetype from = at;
+    while (at < in.size()) {
+        const char c = in[at++];
+        if (m_quote != 0) {
+            if (c == m_quote)
+                m_quote = 0;
+        } else if (c == '"' || c == '\'') {
+            m_quote = c;
+        } else if (c == '>') {
+            if (m_endTag)
+                --m_depth;
+            else if (!m_declaration && m_previous != '/')
+                ++m_depth;
+            m_state = State::Content;
+            break;
+        }
+        m_previous = c;
+    }
+    out.append(in.sliced(from, at - from));
+    return at - from;
+}
+
+// Copies through `end`, or as much as cannot be its start.
+qsizetype TextRewriter::until(QByteArrayView in, qsizetype at, bool last, QByteArrayView end,
+                              QByteArray& out) {
+    const QByteArrayView rest = in.sliced(at);
+    const qsizetype found = rest.indexOf(end);
+    qsizetype take = rest.size();
+    if (found >= 0) {
+        take = found + end.size();
+        m_state = State::Content;
+    } else if (!last) {
+        take = std::max<qsizetype>(0, rest.size() - (end.size() - 1));
+        if (take == 0)
+            return -1;
+    }
+    out.append(rest.first(take));
+    return take;
+}
+
+void TextRewriter::emitEscape(int code, bool inCdata, QByteArray& out) {
+    m_marked = true;
+    if (inCdata)
+        out.append("]]>");
+    out.append(kMarkerUtf8);
+    out.append(utf8Of(kPayload + static_cast<char32_t>(code)));
+    if (inCdata)
+        out.append("<![CDATA[");
+}
+
+qsizetype TextRewriter::special(QByteArrayView in, qsizetype at, bool last, bool inCdata,
+                                QByteArray& out) {
+    const QByteArrayView rest = in.sliced(at);
+    switch (rest[0]) {
+    case '\r':
+        out.append(inCdata ? "]]>&#xD;<![CDATA[" : "&#xD;");
+        return 1;
+    case '\xF4':
+        if (rest.size() < 4 && !last)
+            return -1;
+        if (rest.startsWith(kMarkerUtf8)) {
+            m_marked = true;
+            out.append(kMarkerUtf8 + kMarkerUtf8);
+            return 4;
+        }
+        break;
+    case '&':
+        if (rest.size() < 2 && !last)
+            return -1;
+        if (rest.size() >= 2 && rest[1] == '#')
+            return reference(in, at, last, out);
+        break;
+    default:
+        break;
+    }
+    out.append(rest[0]);
+    return 1;
+}
+
+qsizetype TextRewriter::reference(QByteArrayView in, qsizetype at, bool last, QByteArray& out) {
+    constexpr qsizetype kLongest = 13; // "&#x" and more digits than any character needs
+    const QByteArrayView window = in.sliced(at).first(std::min(in.size() - at, kLongest));
+    const qsizetype semicolon = window.indexOf(';');
+    if (semicolon < 0) {
+        if (window.size() < kLongest && !last)
+            return -1;
+        out.append('&');
+        return 1;
+    }
+    const QByteArrayView body = window.sliced(2, semicolon - 2);
+    bool ok = false;
+    const uint code =
+        (body.startsWith('x') ? body.sliced(1).toUInt(&ok, 16) : body.toUInt(&ok, 10));
+    const int refused = ok ? refusedReferenceCode(code) : -1;
+    if (refused >= 0) {
+        emitEscape(refused, false, out);
+    } else if (ok && code == kMarker) {
+        m_marked = true;
+        out.append(kMarkerUtf8 + kMarkerUtf8);
+    } else {
+        out.append(window.first(semicolon + 1));
+    }
+    return semicolon + 1;
+}
+
+// Undoes the rewriting in a cell's text, in place; returns the text's new length.
+qsizetype unescapeCell(QChar* text, qsizetype length) {
+    const QChar high = QChar::highSurrogate(kMarker);
+    const QChar low = QChar::lowSurrogate(kMarker);
+    qsizetype to = 0;
+    for (qsizetype i = 0; i < length; ++i) {
         // The marker and its payload are both beyond the BMP: two UTF-16 units each.
-        if (text.sliced(i).startsWith(QStringView(marker)) && i + 3 < text.size()) {
+        if (i + 3 < length && text[i] == high && text[i + 1] == low) {
             const char32_t next = QChar::surrogateToUcs4(text[i + 2], text[i + 3]);
             if (next == kMarker || (next >= kPayload && next <= kPayload + 0x21)) {
-                if (next == kMarker)
-                    out += marker;
-                else if (next < kPayload + 0x20)
-                    out += QChar(char16_t(next - kPayload));
-                else
-                    out += QChar(char16_t(next - kPayload - 0x20 + 0xFFFE));
+                if (next == kMarker) {
+                    text[to++] = high;
+                    text[to++] = low;
+                } else if (next < kPayload + 0x20) {
+                    text[to++] = QChar(char16_t(next - kPayload));
+                } else {
+                    text[to++] = QChar(char16_t(next - kPayload - 0x20 + 0xFFFE));
+                }
                 i += 3;
                 continue;
             }
         }
-        out += text[i];
+        text[to++] = text[i];
     }
-    return out;
+    return to;
+}
+
+// ---- The input: the file as it streams in, decoded and rewritten ----------------------------
+
+// The encoding a document's first bytes show: a byte-order mark, the pattern of "<?" in a
+// wide encoding, else the one its declaration names (none: UTF-8).
+struct SourceEncoding {
+    QString name;       // "" for UTF-8, which needs no decoding
+    bool fromDeclaration = false;
+};
+
+SourceEncoding detectEncoding(QByteArrayView start) {
+    static const std::pair<QByteArrayView, const char*> kMarks[] = {
+        {QByteArrayView("\xEF\xBB\xBF", 3), ""},
+        {QByteArrayView("\xFF\xFE\0\0", 4), "UTF-32LE"},
+        {QByteArrayView("\0\0\xFE\xFF", 4), "UTF-32BE"},
+        {QByteArrayView("\xFF\xFE", 2), "UTF-16LE"},
+        {QByteArrayView("\xFE\xFF", 2), "UTF-16BE"},
+        {QByteArrayView("<\0\0\0", 4), "UTF-32LE"},
+        {QByteArrayView("\0\0\0<", 4), "UTF-32BE"},
+        {QByteArrayView("<\0?\0", 4), "UTF-16LE"},
+        {QByteArrayView("\0<\0?", 4), "UTF-16BE"},
+    };
+    for (const auto& [mark, name] : kMarks) {
+        if (start.startsWith(mark))
+            return {QString::fromLatin1(name), false};
+    }
+    if (!start.startsWith("<?xml"))
+        return {};
+    const qsizetype close = start.indexOf("?>");
+    const QByteArrayView declaration = close < 0 ? start : start.first(close);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return {};
+    qsizetype i = at + 8;
+    while (i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '='))
+        ++i;
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+        return {};
+    const qsizetype end = declaration.indexOf(declaration[i], i + 1);
+    if (end < 0)
+        return {};
+    const QString name = QString::fromLatin1(declaration.sliced(i + 1, end - i - 1));
+    // A wide encoding named by a document that is plainly not in one: its bytes decide.
+    if (name.compare(u"UTF-8", Qt::CaseInsensitive) == 0 ||
+        name.startsWith(u"UTF-16", Qt::CaseInsensitive) ||
+        name.startsWith(u"UTF-32", Qt::CaseInsensitive) ||
+        name.compare(u"UCS-2", Qt::CaseInsensitive) == 0)
+        return {};
+    return {name, true};
+}
+
+// Makes the declaration at the start of decoded text name UTF-8, the encoding it now has.
+void declareUtf8(QByteArray& text) {
+    if (!text.startsWith("<?xml"))
+        return;
+    const qsizetype close = text.indexOf("?>");
+    const qsizetype at = text.indexOf("encoding");
+    if (close < 0 || at < 0 || at > close)
+        return;
+    qsizetype i = at + 8;
+    while (i < close && (text[i] == ' ' || text[i] == '='))
+        ++i;
+    if (i >= close || (text[i] != '"' && text[i] != '\''))
+        return;
+    const qsizetype end = text.indexOf(text[i], i + 1);
+    if (end > close || end < 0)
+        return;
+    text.replace(i + 1, end - i - 1, "UTF-8");
+}
+
+// What the parser reads: the source's bytes decoded to UTF-8 where needed and rewritten, a
+// block at a time, so that the file is never held whole. A failure of the source is kept
+// for the reader to report, since the parser sees only an early end.
+class XmlInput : public QIODevice {
+public:
+    explicit XmlInput(std::unique_ptr<QIODevice> source) : m_source(std::move(source)) {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool marked() const { return m_rewriter.marked(); }
+    // Why the input stopped early, or "".
+    const QString& failure() const { return m_failure; }
+    bool outOfMemory() const { return m_outOfMemory; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static constexpr qint64 kBlock = 1 << 20;
+    void refill();
+
+    std::unique_ptr<QIODevice> m_source;
+    bool m_started = false;
+    bool m_done = false;
+    std::optional<QStringDecoder> m_decoder;
+    QByteArray m_pending; // bytes not yet rewritten
+    QByteArray m_out;
+    qsizetype m_outAt = 0;
+    TextRewriter m_rewriter;
+    QString m_failure;
+    bool m_outOfMemory = false;
+};
+
+qint64 XmlInput::readData(char* data, qint64 maxSize) {
+    try {
+        while (m_outAt == m_out.size() && !m_done)
+            refill();
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = true;
+        m_done = true;
+        return -1;
+    }
+    if (m_outAt == m_out.size())
+        return m_failure.isEmpty() ? 0 : -1;
+    const qint64 take = std::min<qint64>(maxSize, m_out.size() - m_outAt);
+    std::memcpy(data, m_out.constData() + m_outAt, std::size_t(take));
+    m_outAt += take;
+    return take;
+}
+
+void XmlInput::refill() {
+    m_out.resize(0);
+    m_outAt = 0;
+    QByteArray block = m_source->read(kBlock);
+    if (block.isEmpty() && !m_source->atEnd()) {
+        m_failure = m_source->errorString().isEmpty() ? u"the file could not be read"_s
+                                                      : m_source->errorString();
+        m_done = true;
+        return;
+    }
+    const bool last = block.size() < kBlock && m_source->atEnd();
+    if (!m_started) {
+        m_started = true;
+        const SourceEncoding encoding = detectEncoding(block);
+        if (!encoding.name.isEmpty()) {
+            m_decoder.emplace(encoding.name.toLatin1().constData());
+            if (!m_decoder->isValid()) {
+                m_failure = u"it is in the encoding \""_s + encoding.name +
+                            u"\", which this program cannot read"_s;
+                m_done = true;
+                return;
+            }
+        }
+        if (m_decoder) {
+            QByteArray text = QString(m_decoder->decode(block)).toUtf8();
+            declareUtf8(text);
+            block = std::move(text);
+        }
+    } else if (m_decoder) {
+        block = QString(m_decoder->decode(block)).toUtf8();
+    }
+    if (m_pending.isEmpty())
+        m_pending = std::move(block);
+    else
+        m_pending.append(block);
+    const qsizetype used = m_rewriter.feed(m_pending, last, m_out);
+    m_pending.remove(0, used);
+    m_done = last;
 }
 
 // ---- The inline schema ---------------------------------------------------------------------
@@ -207,64 +482,69 @@ struct SchemaNode {
 };
 
 // Element names of one level (tables, or the columns of one table) as they stand in a file.
-// Rows match only the spelling our encoding gives a name, as the component's reader does; the
-// expected next name is tried first, since files hold columns in order and rows in runs.
+// Rows match only the spelling our encoding gives a name, as the component's reader does. The
+// expected next name is tried first, since files hold columns in order and rows in runs; any
+// other name is found through a hash, so that no order of cells costs more than another.
 class NameIndex {
 public:
     // `inSequence`: names come in list order (columns), else in runs of one name (tables).
     NameIndex(const QStringList& names, bool inSequence) : m_step(inSequence ? 1 : 0) {
-        for (const QString& name : names)
+        m_encoded.reserve(names.size());
+        for (const QString& name : names) {
             m_encoded.append(encodeXmlName(name));
+            if (!m_index.contains(m_encoded.last()))
+                m_index.insert(m_encoded.last(), m_encoded.size() - 1);
+        }
     }
 
     qsizetype find(QStringView elementName) {
         const qsizetype count = m_encoded.size();
-        for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype candidate = (m_next + i) % count;
-            if (m_encoded[candidate] == elementName) {
-                m_next = (candidate + m_step) % count;
-                return candidate;
-            }
+        if (count == 0)
+            return -1;
+        qsizetype found = m_next;
+        if (m_encoded[m_next] != elementName) {
+            const auto it = m_index.constFind(elementName.toString());
+            if (it == m_index.cend())
+                return -1;
+            found = *it;
         }
-        return -1;
+        m_next = (found + m_step) % count;
+        return found;
     }
     void restart() { m_next = 0; }
 
 private:
     QStringList m_encoded;
+    QHash<QString, qsizetype> m_index;
     qsizetype m_step;
     qsizetype m_next = 0;
 };
 
 class Reader {
 public:
-    Reader(const QByteArray& bytes, const QString& sourceName)
-        : m_source(sourceName), m_rewritten(needsRewriting(bytes)),
-          m_bytes(m_rewritten ? TextRewriter(bytes).run() : bytes), m_device(&m_bytes) {
-        // Through a device the parser decodes a block at a time; handed the bytes whole,
-        // it would hold a decoded copy of the entire file.
-        m_device.open(QIODevice::ReadOnly);
-        m_xml.setDevice(&m_device);
+    Reader(std::unique_ptr<QIODevice> source, const QString& sourceName)
+        : m_source(sourceName), m_input(std::move(source)) {
+        m_xml.setDevice(&m_input);
     }
 
     DataSet read(const DataSet* shape);
 
 private:
+    // Deeper than any schema the component writes (five levels) or anyone would write by hand.
+    static constexpr int kMaxSchemaDepth = 256;
+
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void failAtParser() const;
     bool nextStartElement();
-    std::unique_ptr<SchemaNode> readSchemaNode();
+    std::unique_ptr<SchemaNode> readSchemaNode(int depth);
     DataSet datasetFromSchema(const SchemaNode& schema) const;
     DataTable tableFromSchema(const SchemaNode& node, const DataSet& set) const;
     void appendCellText(bool rowPreserves);
     void readRow(DataTable& table, NameIndex& columns);
 
     QString m_source;
-    bool m_rewritten;
-    QByteArray m_bytes;
-    QBuffer m_device;
-    QString m_rowChars;                // the texts of the row being read
-    QList<DataRow::CellSlice> m_cells; // where each of its cells stands in m_rowChars
+    XmlInput m_input;
+    RowBuilder m_row; // the row being read, gathered in place
     QXmlStreamReader m_xml;
 };
 
@@ -277,6 +557,11 @@ void Reader::fail(const QString& what) const {
 }
 
 void Reader::failAtParser() const {
+    if (m_input.outOfMemory())
+        throw std::bad_alloc();
+    if (!m_input.failure().isEmpty())
+        throw FileFormatError(u"Cannot read \""_s + m_source + u"\": "_s + m_input.failure() +
+                              u'.');
     QString what = m_xml.errorString();
     while (what.endsWith(u'.'))
         what.chop(1);
@@ -307,13 +592,15 @@ bool Reader::nextStartElement() {
     failAtParser();
 }
 
-std::unique_ptr<SchemaNode> Reader::readSchemaNode() {
+std::unique_ptr<SchemaNode> Reader::readSchemaNode(int depth) {
+    if (depth > kMaxSchemaDepth)
+        fail(u"its schema nests too deeply"_s);
     auto node = std::make_unique<SchemaNode>();
     node->namespaceUri = m_xml.namespaceUri().toString();
     node->name = m_xml.name().toString();
     node->attributes = m_xml.attributes();
     while (nextStartElement())
-        node->children.push_back(readSchemaNode());
+        node->children.push_back(readSchemaNode(depth + 1));
     return node;
 }
 
@@ -332,7 +619,7 @@ DataTable Reader::tableFromSchema(const SchemaNode& node, const DataSet& set) co
         if (!column->isXs(u"element") || column->attribute(u"name"_s).isEmpty())
             continue;
         const QString name = decodeXmlName(column->attribute(u"name"_s));
-        if (table.columnNames().contains(name))
+        if (table.hasColumn(name))
             fail(u"its schema declares the column \""_s + name + u"\" twice in table \""_s +
                  table.name() + u'"');
         table.addColumn(name);
@@ -396,30 +683,26 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
     return set;
 }
 
-// Appends the text of the current element to the row's buffer: its character data, without
+// Appends the text of the current element to the row being read: its character data, without
 // that of nested elements. White space alone counts only when the element asks for it.
 void Reader::appendCellText(bool rowPreserves) {
     const QStringView space = m_xml.attributes().value(u"xml:space"_s);
     const bool preserve = space == u"preserve" || (space.isEmpty() && rowPreserves);
-    const qsizetype start = m_rowChars.size();
     bool onlySpace = true;
     while (!m_xml.atEnd()) {
         switch (m_xml.readNext()) {
         case QXmlStreamReader::Characters:
-            m_rowChars += m_xml.text();
+            m_row.append(m_xml.text());
             onlySpace = onlySpace && m_xml.isWhitespace();
             break;
         case QXmlStreamReader::StartElement:
             m_xml.skipCurrentElement();
             break;
         case QXmlStreamReader::EndElement:
-            if (onlySpace && !preserve) {
-                m_rowChars.truncate(start);
-            } else if (m_rewritten) {
-                const QString text = unescapeCell(QStringView(m_rowChars).sliced(start));
-                m_rowChars.truncate(start);
-                m_rowChars += text;
-            }
+            if (onlySpace && !preserve)
+                m_row.truncateCell(0);
+            else if (m_input.marked())
+                m_row.truncateCell(unescapeCell(m_row.cellData(), m_row.cellLength()));
             return;
         case QXmlStreamReader::EntityReference:
             fail(u"it refers to the undeclared entity \""_s + m_xml.name() + u'"');
@@ -430,25 +713,24 @@ void Reader::appendCellText(bool rowPreserves) {
     failAtParser();
 }
 
-// The cells are gathered in one reused buffer and the row is made once, in exactly the space
-// its texts need: a catalog of 100,000 records makes no allocation per cell.
+// The cells go straight into the row's own storage: a catalog of 100,000 records makes one
+// allocation per row and none per cell.
 void Reader::readRow(DataTable& table, NameIndex& columns) {
     const bool preserves = m_xml.attributes().value(u"xml:space"_s) == u"preserve";
-    m_rowChars.resize(0);
-    m_cells.fill(DataRow::CellSlice(), table.columnCount());
+    m_row.start(table.columnCount());
     columns.restart();
     while (nextStartElement()) {
         const qsizetype column = columns.find(m_xml.name());
         // A cell given twice keeps its first value.
-        if (column < 0 || m_cells[column].set) {
+        if (column < 0 || m_row.isSet(column)) {
             m_xml.skipCurrentElement();
             continue;
         }
-        const qsizetype start = m_rowChars.size();
+        m_row.beginCell(column);
         appendCellText(preserves);
-        m_cells[column] = {start, m_rowChars.size() - start, true};
+        m_row.endCell();
     }
-    table.appendRow(DataRow::fromSlices(m_rowChars, m_cells));
+    table.appendRow(m_row.finish());
 }
 
 DataSet Reader::read(const DataSet* shape) {
@@ -457,7 +739,7 @@ DataSet Reader::read(const DataSet* shape) {
     if (!nextStartElement() || m_xml.namespaceUri() != kSchemaNamespace ||
         m_xml.name() != u"schema")
         fail(u"it is not a data-set file: the inline schema is missing"_s);
-    const std::unique_ptr<SchemaNode> schema = readSchemaNode();
+    const std::unique_ptr<SchemaNode> schema = readSchemaNode(1);
     DataSet set = datasetFromSchema(*schema);
     if (shape != nullptr) {
         DataSet fromShape(shape->name());
@@ -491,40 +773,78 @@ DataSet Reader::read(const DataSet* shape) {
     return set;
 }
 
-} // namespace
+// Running out of memory is told as what it means for the file: it is too big to open here.
+template <typename Read>
+DataSet readGuarded(const QString& sourceName, Read read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    throw FileFormatError(u"\""_s + sourceName +
+                          u"\" is too large to open: there is not enough memory."_s);
+}
 
-DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName) {
+DataSet parseBytes(const QByteArray& bytes, const QString& sourceName, const DataSet* shape) {
     if (bytes.isEmpty())
         throw FileFormatError(u"Cannot read \""_s + sourceName + u"\": the file is empty."_s);
-    return Reader(bytes, sourceName).read(nullptr);
+    return readGuarded(sourceName, [&] {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        return Reader(std::move(buffer), sourceName).read(shape);
+    });
+}
+
+DataSet readFile(const QString& path, const DataSet* shape) {
+    auto file = std::make_unique<QFile>();
+    openRegularFile(*file, path);
+    if (file->size() == 0)
+        throw FileFormatError(u"Cannot read \""_s + path + u"\": the file is empty."_s);
+    return readGuarded(path, [&] { return Reader(std::move(file), path).read(shape); });
+}
+
+} // namespace
+
+void openRegularFile(QFile& file, const QString& path) {
+    auto cannotOpen = [&](const QString& why) {
+        return FileFormatError(u"Cannot open \""_s + path + u"\": "_s + why + u'.');
+    };
+    // Opened without waiting, so that a pipe with no writer cannot hang the program, and
+    // looked at before anything is read from it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        const QString what = S_ISDIR(info.st_mode)    ? u"it is a folder"_s
+                             : S_ISFIFO(info.st_mode) ? u"it is a pipe"_s
+                             : S_ISSOCK(info.st_mode) ? u"it is a socket"_s
+                                                      : u"it is a device"_s;
+        throw cannotOpen(what + u", not a file"_s);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw cannotOpen(file.errorString());
+    }
+}
+
+DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName) {
+    return parseBytes(bytes, sourceName, nullptr);
 }
 
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName, const DataSet& shape) {
-    if (bytes.isEmpty())
-        throw FileFormatError(u"Cannot read \""_s + sourceName + u"\": the file is empty."_s);
-    return Reader(bytes, sourceName).read(&shape);
+    return parseBytes(bytes, sourceName, &shape);
 }
-
-namespace {
-
-QByteArray readAllOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileFormatError(u"Cannot open \""_s + path + u"\": "_s + file.errorString() + u'.');
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileFormatError(u"Cannot read \""_s + path + u"\": "_s + file.errorString() + u'.');
-    return bytes;
-}
-
-} // namespace
 
 DataSet readDataSetXml(const QString& path) {
-    return parseDataSetXml(readAllOf(path), path);
+    return readFile(path, nullptr);
 }
 
 DataSet readDataSetXml(const QString& path, const DataSet& shape) {
-    return parseDataSetXml(readAllOf(path), path, shape);
+    return readFile(path, &shape);
 }
 
 } // namespace catalog

@@ -20,7 +20,7 @@ bool knownSorted(const DataTable& table, qsizetype column, const CultureCollatio
     const DataTable::OrderMark& mark = table.orderMark();
     if (mark.column == column && mark.collation == collation.id())
         return mark.sorted;
-    const QList<DataRow>& rows = table.rows();
+    const auto& rows = table.rows();
     bool sorted = true;
     for (qsizetype i = 1; i < rows.size() && sorted; ++i)
         sorted = !collation.less(rows[i].view(column), rows[i - 1].view(column));
@@ -32,7 +32,7 @@ bool knownSorted(const DataTable& table, qsizetype column, const CultureCollatio
 
 qsizetype sortedScan(const DataTable& table, qsizetype column, QStringView key,
                      const CultureCollation& collation) {
-    const QList<DataRow>& rows = table.rows();
+    const auto& rows = table.rows();
     if (knownSorted(table, column, collation)) {
         const auto stop = std::partition_point(rows.cbegin(), rows.cend(), [&](const DataRow& row) {
             return collation.less(row.view(column), key);
