@@ -84,8 +84,7 @@ Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf tex
     qsizetype chars = 0;
     for (const qsizetype c : setColumns)
         chars += textOf(c).size();
-    if (chars > std::numeric_limits<qint32>::max() ||
-        width > std::numeric_limits<qint32>::max())
+    if (chars > std::numeric_limits<qint32>::max() || width > std::numeric_limits<qint32>::max())
         rowTooLong();
     const qsizetype denseWords = setColumns.isEmpty() ? 0 : setColumns.last() + 1;
     const bool sparse = 2 * setColumns.size() < denseWords;
@@ -123,9 +122,8 @@ Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf tex
 
 } // namespace
 
-DataRow::DataRow(qsizetype columnCount) : d(makeBlock(columnCount, {}, [](qsizetype) {
-                                              return QStringView();
-                                          })) {}
+DataRow::DataRow(qsizetype columnCount)
+    : d(makeBlock(columnCount, {}, [](qsizetype) { return QStringView(); })) {}
 
 void DataRow::retain() const {
     if (d != nullptr)
@@ -180,9 +178,8 @@ void DataRow::replaceCell(qsizetype column, QStringView text, bool set) {
         setColumns.insert(at, column);
     else if (!set && wasSet)
         setColumns.erase(at);
-    Block* block = makeBlock(std::max(cellCount(), column + 1), setColumns, [&](qsizetype c) {
-        return c == column ? text : view(c);
-    });
+    Block* block = makeBlock(std::max(cellCount(), column + 1), setColumns,
+                             [&](qsizetype c) { return c == column ? text : view(c); });
     release();
     d = block;
 }

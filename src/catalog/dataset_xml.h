@@ -40,8 +40,12 @@ DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName, cons
 void openRegularFile(QFile& file, const QString& path);
 
 // Writes the whole data set, replacing the file only once everything is written: a failed
-// write leaves the previous file as it was.
+// write leaves the previous file as it was. Where the folder forbids making the temporary
+// file this needs but the file itself may be written, the file is written in place.
 void writeDataSetXml(const DataSet& set, const QString& path);
 QByteArray dataSetXmlBytes(const DataSet& set);
+// Why a write failed, for a message: the system's error number `error` (0 if unknown), else
+// the device's own reason `otherwise`. A full disk says so plainly.
+QString writeFailureReason(int error, const QString& otherwise);
 
 } // namespace catalog

@@ -150,9 +150,9 @@ qsizetype TextRewriter::markup(QByteArrayView in, qsizetype at, bool last, QByte
     const QByteArrayView rest = in.sliced(at);
     if (rest.size() < 9 && !last)
         return -1;
-    for (const auto& [opening, state] :
-         {std::pair<QByteArrayView, State>{"<!--", State::Comment}, {"<![CDATA[", State::Cdata},
-          {"<?", State::Instruction}}) {
+    for (const auto& [opening, state] : {std::pair<QByteArrayView, State>{"<!--", State::Comment},
+                                         {"<![CDATA[", State::Cdata},
+                                         {"<?", State::Instruction}}) {
         if (rest.startsWith(opening)) {
             out.append(opening);
             m_state = state;
@@ -304,10 +304,10 @@ qsizetype unescapeCell(QChar* text, qsizetype length) {
 
 // ---- The input: the file as it streams in, decoded and rewritten ----------------------------
 
-// The encoding a document's first bytes show: a byte-order mark, the pattern of "<?" in a
-// wide encoding, else the one its declaration names (none: UTF-8).
+// The encoding a document's first bytes show: a byte-order mark, the pattern of its first '<'
+// in a wide encoding, else the one its declaration names (none: UTF-8).
 struct SourceEncoding {
-    QString name;       // "" for UTF-8, which needs no decoding
+    QString name; // "" for UTF-8, which needs no decoding
     bool fromDeclaration = false;
 };
 
@@ -320,8 +320,8 @@ SourceEncoding detectEncoding(QByteArrayView start) {
         {QByteArrayView("\xFE\xFF", 2), "UTF-16BE"},
         {QByteArrayView("<\0\0\0", 4), "UTF-32LE"},
         {QByteArrayView("\0\0\0<", 4), "UTF-32BE"},
-        {QByteArrayView("<\0?\0", 4), "UTF-16LE"},
-        {QByteArrayView("\0<\0?", 4), "UTF-16BE"},
+        {QByteArrayView("<\0", 2), "UTF-16LE"},
+        {QByteArrayView("\0<", 2), "UTF-16BE"},
     };
     for (const auto& [mark, name] : kMarks) {
         if (start.startsWith(mark))
@@ -393,11 +393,13 @@ protected:
 private:
     static constexpr qint64 kBlock = 1 << 20;
     void refill();
+    QByteArray decode(const QByteArray& block, bool last);
 
     std::unique_ptr<QIODevice> m_source;
     bool m_started = false;
     bool m_done = false;
     std::optional<QStringDecoder> m_decoder;
+    QString m_held; // a high surrogate that ended the last block, waiting for its pair
     QByteArray m_pending; // bytes not yet rewritten
     QByteArray m_out;
     qsizetype m_outAt = 0;
@@ -421,6 +423,18 @@ qint64 XmlInput::readData(char* data, qint64 maxSize) {
     std::memcpy(data, m_out.constData() + m_outAt, std::size_t(take));
     m_outAt += take;
     return take;
+}
+
+// Decodes one block to UTF-8. A character split between two blocks is kept whole: the
+// decoder keeps its partial bytes, and a high surrogate waits here for its low half.
+QByteArray XmlInput::decode(const QByteArray& block, bool last) {
+    QString text = m_held + QString(m_decoder->decode(block));
+    m_held.clear();
+    if (!last && !text.isEmpty() && text.back().isHighSurrogate()) {
+        m_held = text.back();
+        text.chop(1);
+    }
+    return text.toUtf8();
 }
 
 void XmlInput::refill() {
@@ -447,12 +461,12 @@ void XmlInput::refill() {
             }
         }
         if (m_decoder) {
-            QByteArray text = QString(m_decoder->decode(block)).toUtf8();
+            QByteArray text = decode(block, last);
             declareUtf8(text);
             block = std::move(text);
         }
     } else if (m_decoder) {
-        block = QString(m_decoder->decode(block)).toUtf8();
+        block = decode(block, last);
     }
     if (m_pending.isEmpty())
         m_pending = std::move(block);
@@ -774,8 +788,7 @@ DataSet Reader::read(const DataSet* shape) {
 }
 
 // Running out of memory is told as what it means for the file: it is too big to open here.
-template <typename Read>
-DataSet readGuarded(const QString& sourceName, Read read) {
+template <typename Read> DataSet readGuarded(const QString& sourceName, Read read) {
     try {
         return read();
     } catch (const std::bad_alloc&) {
