@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace catalog;
 using namespace Qt::StringLiterals;
 
@@ -151,4 +153,100 @@ TEST(Catalog, FreshCatalogHasFiveEmptyTablesInOrder) {
     EXPECT_EQ(books.columnName(BookId), u"ID"_s);
     EXPECT_EQ(books.columnName(BookCoverPicture), u"Cover Picture"_s);
     EXPECT_EQ(catalog.table(4).columnName(LoanReturned), u"Returned"_s);
+}
+
+// Rows live in shared chunks of about a thousand: inserting, removing and writing across
+// chunk boundaries, on a table and on copies of it, gives what a plain list gives.
+TEST(DataTable, LongTablesBehaveAsAPlainListThroughCopiesAndEdits) {
+    DataTable table(u"T"_s);
+    table.addColumn(u"A"_s);
+    QStringList model;
+    std::mt19937 random(7);
+    auto rowOf = [&](const QString& text) {
+        DataRow row = table.newRow();
+        row.setText(0, text);
+        return row;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        table.appendRow(rowOf(QString::number(i)));
+        model.append(QString::number(i));
+    }
+    QList<std::pair<DataTable, QStringList>> snapshots;
+    for (int step = 0; step < 4000; ++step) {
+        const auto at = qsizetype(random() % std::uint32_t(model.size() + 1));
+        const QString text = u"s"_s + QString::number(step);
+        switch (random() % 4) {
+        case 0:
+        case 1:
+            table.insertRow(at, rowOf(text));
+            model.insert(at, text);
+            break;
+        case 2:
+            if (at < model.size()) {
+                table.removeRow(at);
+                model.remove(at);
+            }
+            break;
+        default:
+            if (at < model.size()) {
+                table.setText(at, 0, text);
+                model[at] = text;
+            }
+        }
+        if (step % 1000 == 0)
+            snapshots.append({table, model});
+    }
+    EXPECT_EQ(firstColumn(table), model);
+    EXPECT_EQ(table.rowCount(), model.size());
+    for (qsizetype i = 0; i < model.size(); i += 97)
+        EXPECT_EQ(table.text(i, 0), model[i]);
+    for (const auto& [copy, expected] : snapshots)
+        EXPECT_EQ(firstColumn(copy), expected);
+    // The column scan finds the same rows as a walk.
+    const qsizetype found =
+        table.findInColumn(0, 100, [](QStringView text) { return text.startsWith(u's'); });
+    const auto walked = std::find_if(model.cbegin() + 100, model.cend(),
+                                     [](const QString& text) { return text.startsWith(u's'); });
+    EXPECT_EQ(found, walked == model.cend() ? -1 : walked - model.cbegin());
+    EXPECT_EQ(table.findInColumn(0, 0, [](QStringView) { return false; }), -1);
+}
+
+// A row holds only the cells it has: set cells far apart in a wide row, and rows that grow
+// past the columns they were made for, read back exactly.
+TEST(DataRow, SparseAndWideRowsKeepEveryCell) {
+    DataRow row(20000);
+    EXPECT_EQ(row.cellCount(), 20000);
+    row.setText(19999, u"last");
+    row.setText(3, u"");
+    row.setText(7000, u"middle");
+    EXPECT_EQ(row.text(19999), u"last"_s);
+    EXPECT_EQ(row.text(7000), u"middle"_s);
+    EXPECT_TRUE(row.isSet(3));
+    EXPECT_FALSE(row.isSet(4));
+    EXPECT_FALSE(row.isSet(19998));
+    row.setText(20005, u"beyond");
+    EXPECT_EQ(row.cellCount(), 20006);
+    EXPECT_EQ(row.text(20005), u"beyond"_s);
+    row.unset(7000);
+    EXPECT_FALSE(row.isSet(7000));
+    EXPECT_EQ(row.text(19999), u"last"_s);
+
+    // Built from cells given out of order, as a file may hold them.
+    RowBuilder builder;
+    for (int pass = 0; pass < 2; ++pass) {
+        builder.start(5);
+        builder.beginCell(4);
+        builder.append(u"four");
+        builder.endCell();
+        builder.beginCell(1);
+        builder.append(u"o");
+        builder.append(u"ne");
+        builder.endCell();
+        const DataRow built = builder.finish();
+        DataRow expected(5);
+        expected.setText(4, u"four");
+        expected.setText(1, u"one");
+        EXPECT_EQ(built, expected);
+        EXPECT_FALSE(built.isSet(0));
+    }
 }
