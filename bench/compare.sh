@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Prints the catalog figures side by side: open against xmllint parsing the same file, save
-# against open, growth from 10k to 100k records, the deep copy per table, and peak memory
-# after opening against the file's size.  Usage: bench/compare.sh [BUILD_DIR]
+# Prints the catalog figures side by side, measured in one run: opening against xmllint's
+# streaming parse of the same file (whole processes), peak memory against the file's size in
+# the core and in the window, saving against opening, growth from 10k to 100k records and the
+# deep copy per table; with --million also the 1M-record figures.
+#   bench/compare.sh [BUILD_DIR] [--million]
 set -euo pipefail
 build=${1:-build}
+million=${2:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 for n in 1000 10000 100000; do "$build/bench/make-catalog" "$n" "$dir/catalog-$n.dvd"; done
 
-# Median wall time in milliseconds of five runs of a command.
+# Median wall time in milliseconds of five runs of a command, run in turns with the others.
 median_ms() {
     local times=()
     for _ in 1 2 3 4 5; do
@@ -20,27 +23,64 @@ median_ms() {
     done
     printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
 }
+# Peak resident memory of a whole process, in KiB.
+peak_kib() {
+    python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+file_kib() { echo $(($(stat -c %s "$1") / 1024)); }
+
+big="$dir/catalog-100000.dvd"
+stream100k=$(median_ms xmllint --stream --noout "$big")
+open100k=$(median_ms "$build/bench/open-catalog" "$big")
+core_peak=$(peak_kib "$build/bench/open-catalog" "$big")
+window_peak=""
+if [ -x "$build/bench/app/app_window_bench" ]; then
+    window_peak=$(QT_QPA_PLATFORM=offscreen peak_kib "$build/bench/app/app_window_bench" --open "$big")
+fi
 
 REELKEEPER_BENCH_DIR=$dir "$build/bench/catalog_bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$dir/bench.csv"
 figure() { # name -> median real time in ms (ns for the copy)
     grep "^\"$1_median\"" "$dir/bench.csv" | cut -d, -f3
 }
-xml100k=$(median_ms xmllint --noout "$dir/catalog-100000.dvd")
 open10k=$(figure BM_OpenCatalog/10000)
-open100k=$(figure BM_OpenCatalog/100000)
+inopen100k=$(figure BM_OpenCatalog/100000)
 save10k=$(figure BM_SaveCatalog/10000)
 save100k=$(figure BM_SaveCatalog/100000)
 copy=$(figure BM_DeepCopy/100000)
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "xmllint --noout, 100k:      ${xml100k} ms (whole process, median of 5)"
-echo "open 10k / 100k:            ${open10k} / ${open100k} ms"
-echo "save 10k / 100k:            ${save10k} / ${save100k} ms"
-echo "open 100k / xmllint 100k:   $(ratio "$open100k" "$xml100k")   (target <= 2)"
-echo "save 100k / open 100k:      $(ratio "$save100k" "$open100k")   (target <= 1)"
-echo "open 100k / open 10k:       $(ratio "$open100k" "$open10k")   (target <= 12)"
-echo "save 100k / save 10k:       $(ratio "$save100k" "$save10k")   (target <= 12)"
-echo "deep copy of 100k catalog:  ${copy} ns for 5 tables, $(ratio "$copy" 5) ns per table (target < 1000)"
-"$build/bench/open-catalog" "$dir/catalog-100000.dvd" | sed 's/^/open-catalog 100k: /'
-echo "(target: peak/file <= 3)"
+echo "100k records, $(file_kib "$big") KiB"
+echo "xmllint --stream --noout 100k:   ${stream100k} ms (whole process, median of 5)"
+echo "open-catalog 100k:              ${open100k} ms (whole process, median of 5)"
+echo "open 100k / xmllint --stream:   $(ratio "$open100k" "$stream100k")   (target <= 1.5)"
+echo "peak memory / file, core:       $(ratio "$core_peak" "$(file_kib "$big")")   (target <= 1.3)"
+if [ -n "$window_peak" ]; then
+    echo "peak memory / file, window:     $(ratio "$window_peak" "$(file_kib "$big")")   (target <= 1.5)"
+fi
+echo "in-process open 10k / 100k:     ${open10k} / ${inopen100k} ms"
+echo "in-process save 10k / 100k:     ${save10k} / ${save100k} ms"
+echo "save 100k / open 100k:          $(ratio "$save100k" "$inopen100k")"
+echo "open 100k / open 10k:           $(ratio "$inopen100k" "$open10k")   (target <= 12)"
+echo "save 100k / save 10k:           $(ratio "$save100k" "$save10k")   (target <= 12)"
+echo "deep copy of 100k catalog:      ${copy} ns for 5 tables (target < 1000 per table)"
+if [ -x "$build/bench/xml-reader-compare" ]; then
+    "$build/bench/xml-reader-compare" "$big" | tail -3 | sed 's/^/parsers, 100k: /'
+fi
+
+if [ "$million" = "--million" ]; then
+    m="$dir/catalog-1000000.dvd"
+    "$build/bench/make-catalog" 1000000 "$m"
+    "$build/bench/open-catalog" "$m" --save "$dir/saved.dvd" >"$dir/million.txt"
+    open1m=$(median_ms "$build/bench/open-catalog" "$m")
+    peak1m=$(peak_kib "$build/bench/open-catalog" "$m")
+    open_s=$(sed -n 's/^open \(.*\) s$/\1/p' "$dir/million.txt")
+    save_s=$(sed -n 's/^save \(.*\) s$/\1/p' "$dir/million.txt")
+    echo "1M records, $(file_kib "$m") KiB"
+    echo "open-catalog 1M:                ${open1m} ms (whole process, median of 5; target <= 10000)"
+    echo "peak memory / file, 1M:         $(ratio "$peak1m" "$(file_kib "$m")")   (target <= 1.5)"
+    echo "in-process open / save 1M:      ${open_s} / ${save_s} s"
+    echo "save 1M / open 1M:              $(ratio "$save_s" "$open_s")   (target <= 0.5)"
+fi

@@ -1,10 +1,12 @@
-// open-catalog FILE: opens a catalog once and prints its size on disk, the rows read and the
-// peak memory of the process, for the memory figure.
+// open-catalog FILE [--save OUT]: opens a catalog once and prints its size on disk, the rows
+// read, the time taken and the peak memory of the process; with --save, also the time to
+// write it to OUT. For the whole-process and memory figures of bench/compare.sh.
 
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <sys/resource.h>
@@ -13,18 +15,28 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: open-catalog FILE\n");
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 1 && !(args.size() == 3 && args[1] == QLatin1StringView("--save"))) {
+        std::fprintf(stderr, "usage: open-catalog FILE [--save OUT]\n");
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QString path = args[0];
+    QElapsedTimer timer;
+    timer.start();
     const catalog::DataSet set = catalog::readDataSetXml(path, catalog::newCatalog());
+    const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double fileMiB = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const double peakMiB = double(usage.ru_maxrss) / 1024.0;
-    std::printf("records %lld\nfile %.1f MiB\npeak memory %.1f MiB\npeak/file %.2f\n",
-                static_cast<long long>(set.table(0).rowCount()), fileMiB, peakMiB,
+    std::printf("records %lld\nfile %.1f MiB\nopen %.3f s\npeak memory %.1f MiB\n"
+                "peak/file %.2f\n",
+                static_cast<long long>(set.table(0).rowCount()), fileMiB, openSeconds, peakMiB,
                 peakMiB / fileMiB);
+    if (args.size() == 3) {
+        timer.restart();
+        catalog::writeDataSetXml(set, args[2]);
+        std::printf("save %.3f s\n", double(timer.nsecsElapsed()) / 1e9);
+    }
     return 0;
 }
