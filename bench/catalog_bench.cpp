@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -62,5 +63,37 @@ void BM_DeepCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeepCopy)->Arg(100000)->Unit(benchmark::kNanosecond);
+
+// The Books table of a generated catalog of `records`, made once per size.
+const catalog::DataSet& generated(qsizetype records) {
+    static std::map<qsizetype, catalog::DataSet> made;
+    auto it = made.find(records);
+    if (it == made.end())
+        it = made.emplace(records, bench::makeCatalog(records)).first;
+    return it->second;
+}
+
+// What the grid's snapshot costs the next stored record: a deep copy, then one row written.
+void BM_WriteAfterSnapshot(benchmark::State& state) {
+    catalog::DataSet live = generated(state.range(0));
+    for (auto _ : state) {
+        const catalog::DataSet snapshot = live;
+        live.table(0).setText(state.range(0) / 2, catalog::BookTitle, u"Changed"_s);
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+BENCHMARK(BM_WriteAfterSnapshot)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// One search step: a forward scan of one column of Books that finds nothing.
+void BM_ColumnScan(benchmark::State& state) {
+    const catalog::DataTable& books = generated(state.range(0)).table(0);
+    const QString wanted = u"no such title"_s;
+    for (auto _ : state) {
+        const qsizetype found = books.findInColumn(
+            catalog::BookTitle, 0, [&](QStringView text) { return text == wanted; });
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_ColumnScan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

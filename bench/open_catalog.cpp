@@ -1,6 +1,7 @@
-// open-catalog FILE [--save OUT]: opens a catalog once and prints its size on disk, the rows
-// read, the time taken and the peak memory of the process; with --save, also the time to
-// write it to OUT. For the whole-process and memory figures of bench/compare.sh.
+// open-catalog FILE [--save OUT | --any]: opens a catalog once and prints its size on disk,
+// the rows read, the time taken and the peak memory of the process; with --save, also the
+// time to write it to OUT; with --any, FILE is read with its own schema (any data-set file,
+// such as the hostile shapes of bench/hostile-shapes.py). For bench/compare.sh.
 
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
@@ -16,14 +17,17 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 1 && !(args.size() == 3 && args[1] == QLatin1StringView("--save"))) {
-        std::fprintf(stderr, "usage: open-catalog FILE [--save OUT]\n");
+    const bool save = args.size() == 3 && args[1] == QLatin1StringView("--save");
+    const bool any = args.size() == 2 && args[1] == QLatin1StringView("--any");
+    if (args.size() != 1 && !save && !any) {
+        std::fprintf(stderr, "usage: open-catalog FILE [--save OUT | --any]\n");
         return 2;
     }
     const QString path = args[0];
     QElapsedTimer timer;
     timer.start();
-    const catalog::DataSet set = catalog::readDataSetXml(path, catalog::newCatalog());
+    const catalog::DataSet set =
+        any ? catalog::readDataSetXml(path) : catalog::readDataSetXml(path, catalog::newCatalog());
     const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -33,7 +37,7 @@ int main(int argc, char** argv) {
                 "peak/file %.2f\n",
                 static_cast<long long>(set.table(0).rowCount()), fileMiB, openSeconds, peakMiB,
                 peakMiB / fileMiB);
-    if (args.size() == 3) {
+    if (save) {
         timer.restart();
         catalog::writeDataSetXml(set, args[2]);
         std::printf("save %.3f s\n", double(timer.nsecsElapsed()) / 1e9);

@@ -32,13 +32,13 @@ LookupError lookupError(const QString& message) {
 struct DataRow::Block {
     QAtomicInt ref;
     qint32 width;
-    qint32 slots; // dense: cells stored; sparse: pairs stored
+    qint32 slotCount; // dense: cells stored; sparse: pairs stored
     qint32 chars;
     qint32 sparse;
 
     qint32* slotData() { return reinterpret_cast<qint32*>(this + 1); }
     const qint32* slotData() const { return reinterpret_cast<const qint32*>(this + 1); }
-    qsizetype slotWords() const { return sparse ? 2 * qsizetype(slots) : qsizetype(slots); }
+    qsizetype slotWords() const { return sparse ? 2 * qsizetype(slotCount) : qsizetype(slotCount); }
     char16_t* text() { return reinterpret_cast<char16_t*>(slotData() + slotWords()); }
     const char16_t* text() const {
         return reinterpret_cast<const char16_t*>(slotData() + slotWords());
@@ -52,13 +52,13 @@ struct DataRow::Block {
     std::pair<qsizetype, qsizetype> span(qsizetype column) const {
         const qint32* s = slotData();
         if (sparse == 0) {
-            if (column >= slots || s[column] < 0)
+            if (column >= slotCount || s[column] < 0)
                 return {-1, -1};
             const qsizetype from = column == 0 ? 0 : decode(s[column - 1]);
             return {from, s[column]};
         }
         qsizetype low = 0;
-        qsizetype high = slots;
+        qsizetype high = slotCount;
         while (low < high) {
             const qsizetype mid = (low + high) / 2;
             if (s[2 * mid] < column)
@@ -66,7 +66,7 @@ struct DataRow::Block {
             else
                 high = mid;
         }
-        if (low == slots || s[2 * low] != column)
+        if (low == slotCount || s[2 * low] != column)
             return {-1, -1};
         return {low == 0 ? 0 : s[2 * low - 1], s[2 * low + 1]};
     }
@@ -95,9 +95,9 @@ Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf tex
     new (&block->ref) QAtomicInt(1);
     block->width = qint32(width);
     block->sparse = sparse ? 1 : 0;
-    block->slots = qint32(sparse ? setColumns.size() : denseWords);
+    block->slotCount = qint32(sparse ? setColumns.size() : denseWords);
     block->chars = qint32(chars);
-    qint32* slots = block->slotData();
+    qint32* slotCount = block->slotData();
     char16_t* text = block->text();
     qint32 end = 0;
     qsizetype next = 0; // the next set column's place in setColumns
@@ -106,15 +106,15 @@ Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf tex
         std::copy(t.utf16(), t.utf16() + t.size(), text + end);
         if (!sparse) {
             for (; next < c; ++next)
-                slots[next] = -(end + 1);
+                slotCount[next] = -(end + 1);
             ++next;
         }
         end += qint32(t.size());
         if (sparse) {
-            *slots++ = qint32(c);
-            *slots++ = end;
+            *slotCount++ = qint32(c);
+            *slotCount++ = end;
         } else {
-            slots[c] = end;
+            slotCount[c] = end;
         }
     }
     return block;
@@ -165,7 +165,7 @@ void DataRow::replaceCell(qsizetype column, QStringView text, bool set) {
     QList<qsizetype> setColumns;
     if (d != nullptr) {
         const qint32* s = d->slotData();
-        for (qsizetype i = 0; i < d->slots; ++i) {
+        for (qsizetype i = 0; i < d->slotCount; ++i) {
             if (d->sparse != 0)
                 setColumns.append(s[2 * i]);
             else if (s[i] >= 0)
@@ -213,12 +213,13 @@ bool operator==(const DataRow& a, const DataRow& b) {
 
 // ---- RowBuilder ---------------------------------------------------------------------------
 //
-// The buffer is laid out as the finished block will be, with room for a few dense slots
-// before the texts; finish() moves the texts once if the slots need more or less room.
+// The buffer is laid out as the finished block will be, with room for a few dense slotCount
+// before the texts; finish() moves the texts once if the slotCount need more or less room.
 
 namespace {
 constexpr qsizetype kBuilderSlots = 64;
-}
+constexpr qsizetype kAdoptChars = 1 << 16;
+} // namespace
 
 RowBuilder::~RowBuilder() {
     std::free(m_buffer);
@@ -285,48 +286,55 @@ DataRow RowBuilder::finish() {
     auto textOf = [&](qsizetype c) {
         return QStringView(gathered + m_cells[c].start, m_cells[c].length);
     };
-    m_lastRowChars = std::max<qsizetype>(64, m_used);
     if (!m_inOrder) {
         std::sort(m_setColumns.begin(), m_setColumns.end());
         return DataRow(makeBlock(width, m_setColumns, textOf));
     }
-    // The texts already stand in column order: only the slots are written, in place.
+    // The texts already stand in column order. A row of ordinary size is copied into a block
+    // of exactly its size, so that rows lie packed in memory; a huge one keeps the buffer it
+    // was gathered in, resized in place, so that its text is never held twice.
     const qsizetype denseWords = m_setColumns.isEmpty() ? 0 : m_setColumns.last() + 1;
     const bool sparse = 2 * m_setColumns.size() < denseWords;
     const qsizetype words = sparse ? 2 * m_setColumns.size() : denseWords;
     const std::size_t textBytes = std::size_t(m_used) * sizeof(char16_t);
-    char* buffer = m_buffer;
-    if (words > kBuilderSlots) {
-        buffer = static_cast<char*>(std::realloc(buffer, Block::bytes(words, m_used)));
+    char* buffer = nullptr;
+    if (m_used < kAdoptChars) {
+        buffer = static_cast<char*>(std::malloc(Block::bytes(words, m_used)));
         if (buffer == nullptr)
             throw std::bad_alloc();
-        m_buffer = buffer;
-    }
-    std::memmove(buffer + Block::bytes(words, 0), buffer + Block::bytes(kBuilderSlots, 0),
-                 textBytes);
-    if (words < kBuilderSlots || m_used < m_capacity) {
+        std::memcpy(buffer + Block::bytes(words, 0), gathered, textBytes);
+    } else {
+        buffer = m_buffer;
+        if (words > kBuilderSlots) {
+            buffer = static_cast<char*>(std::realloc(buffer, Block::bytes(words, m_used)));
+            if (buffer == nullptr)
+                throw std::bad_alloc();
+            m_buffer = buffer;
+        }
+        std::memmove(buffer + Block::bytes(words, 0), buffer + Block::bytes(kBuilderSlots, 0),
+                     textBytes);
         if (void* shrunk = std::realloc(buffer, Block::bytes(words, m_used)))
             buffer = static_cast<char*>(shrunk);
+        m_buffer = nullptr;
     }
-    m_buffer = nullptr;
     auto* block = reinterpret_cast<Block*>(buffer);
     new (&block->ref) QAtomicInt(1);
     block->width = qint32(width);
     block->sparse = sparse ? 1 : 0;
-    block->slots = qint32(sparse ? m_setColumns.size() : denseWords);
+    block->slotCount = qint32(sparse ? m_setColumns.size() : denseWords);
     block->chars = qint32(m_used);
-    qint32* slots = block->slotData();
+    qint32* slotCount = block->slotData();
     qsizetype next = 0;
     for (const qsizetype c : std::as_const(m_setColumns)) {
         const auto end = qint32(m_cells[c].start + m_cells[c].length);
         if (sparse) {
-            *slots++ = qint32(c);
-            *slots++ = end;
+            *slotCount++ = qint32(c);
+            *slotCount++ = end;
             continue;
         }
         for (; next < c; ++next)
-            slots[next] = -(qint32(m_cells[c].start) + 1);
-        slots[c] = end;
+            slotCount[next] = -(qint32(m_cells[c].start) + 1);
+        slotCount[c] = end;
         ++next;
     }
     return DataRow(block);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,14 @@ int refusedReferenceCode(char32_t code) {
     return -1;
 }
 
+// The bytes at which text content may need rewriting, or markup begins.
+constexpr auto kTextStops = [] {
+    std::array<bool, 256> stops{};
+    for (const char c : {'<', '\r', '&', '\xF4'})
+        stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}();
+
 class TextRewriter {
 public:
     // Rewrites the start of `in` into `out` as far as it can be decided without the bytes
@@ -93,8 +102,7 @@ qsizetype TextRewriter::feed(QByteArrayView in, bool last, QByteArray& out) {
         case State::Content: {
             qsizetype run = at;
             if (m_depth > 0) {
-                while (run < n && in[run] != '<' && in[run] != '\r' && in[run] != '&' &&
-                       in[run] != '\xF4')
+                while (run < n && !kTextStops[static_cast<unsigned char>(in[run])])
                     ++run;
             } else {
                 while (run < n && in[run] != '<')
@@ -399,7 +407,7 @@ private:
     bool m_started = false;
     bool m_done = false;
     std::optional<QStringDecoder> m_decoder;
-    QString m_held; // a high surrogate that ended the last block, waiting for its pair
+    QString m_held;       // a high surrogate that ended the last block, waiting for its pair
     QByteArray m_pending; // bytes not yet rewritten
     QByteArray m_out;
     qsizetype m_outAt = 0;
@@ -479,14 +487,18 @@ void XmlInput::refill() {
 
 // ---- The inline schema ---------------------------------------------------------------------
 
+// One element of the schema with only the attributes reading needs: a schema of 20,000
+// columns must not cost a copy of every attribute of every declaration.
 struct SchemaNode {
-    QString namespaceUri;
+    bool inSchemaNamespace = false;
     QString name;
-    QXmlStreamAttributes attributes;
+    QString nameAttribute;         // name=
+    std::optional<QString> ref;    // ref=
+    QString isDataSet;             // msdata:IsDataSet=
+    std::optional<QString> locale; // msdata:Locale=
     std::vector<std::unique_ptr<SchemaNode>> children;
 
-    bool isXs(QStringView local) const { return namespaceUri == kSchemaNamespace && name == local; }
-    QString attribute(const QString& local) const { return attributes.value(local).toString(); }
+    bool isXs(QStringView local) const { return inSchemaNamespace && name == local; }
     const SchemaNode* child(QStringView local) const {
         for (const auto& c : children)
             if (c->isXs(local))
@@ -610,16 +622,25 @@ std::unique_ptr<SchemaNode> Reader::readSchemaNode(int depth) {
     if (depth > kMaxSchemaDepth)
         fail(u"its schema nests too deeply"_s);
     auto node = std::make_unique<SchemaNode>();
-    node->namespaceUri = m_xml.namespaceUri().toString();
+    node->inSchemaNamespace = m_xml.namespaceUri() == kSchemaNamespace;
     node->name = m_xml.name().toString();
-    node->attributes = m_xml.attributes();
+    for (const QXmlStreamAttribute& attribute : m_xml.attributes()) {
+        if (attribute.qualifiedName() == u"name")
+            node->nameAttribute = attribute.value().toString();
+        else if (attribute.qualifiedName() == u"ref")
+            node->ref = attribute.value().toString();
+        else if (attribute.namespaceUri() == kDataNamespace && attribute.name() == u"IsDataSet")
+            node->isDataSet = attribute.value().toString();
+        else if (attribute.namespaceUri() == kDataNamespace && attribute.name() == u"Locale")
+            node->locale = attribute.value().toString();
+    }
     while (nextStartElement())
         node->children.push_back(readSchemaNode(depth + 1));
     return node;
 }
 
 DataTable Reader::tableFromSchema(const SchemaNode& node, const DataSet& set) const {
-    DataTable table(decodeXmlName(node.attribute(u"name"_s)));
+    DataTable table(decodeXmlName(node.nameAttribute));
     if (table.name().isEmpty())
         fail(u"its schema declares a table without a name"_s);
     if (std::any_of(set.tables().cbegin(), set.tables().cend(),
@@ -630,9 +651,9 @@ DataTable Reader::tableFromSchema(const SchemaNode& node, const DataSet& set) co
     if (sequence == nullptr)
         return table;
     for (const auto& column : sequence->children) {
-        if (!column->isXs(u"element") || column->attribute(u"name"_s).isEmpty())
+        if (!column->isXs(u"element") || column->nameAttribute.isEmpty())
             continue;
-        const QString name = decodeXmlName(column->attribute(u"name"_s));
+        const QString name = decodeXmlName(column->nameAttribute);
         if (table.hasColumn(name))
             fail(u"its schema declares the column \""_s + name + u"\" twice in table \""_s +
                  table.name() + u'"');
@@ -650,18 +671,17 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
     for (const auto& child : schema.children) {
         if (!child->isXs(u"element"))
             continue;
-        globals.insert(child->attribute(u"name"_s), child.get());
+        globals.insert(child->nameAttribute, child.get());
         globalOrder.insert(child.get(), globalOrder.size());
-        const QStringView flag = child->attributes.value(kDataNamespace, u"IsDataSet"_s);
-        if (flag.compare(u"true", Qt::CaseInsensitive) == 0)
+        if (child->isDataSet.compare(u"true", Qt::CaseInsensitive) == 0)
             setElement = child.get();
     }
     if (setElement == nullptr)
         fail(u"its schema does not describe a data set"_s);
 
-    DataSet set(decodeXmlName(setElement->attribute(u"name"_s)));
-    if (setElement->attributes.hasAttribute(kDataNamespace, u"Locale"_s))
-        set.setLocale(setElement->attributes.value(kDataNamespace, u"Locale"_s).toString());
+    DataSet set(decodeXmlName(setElement->nameAttribute));
+    if (setElement->locale)
+        set.setLocale(*setElement->locale);
     const SchemaNode* type = setElement->child(u"complexType");
     const SchemaNode* choice = type ? type->child(u"choice") : nullptr;
     if (choice == nullptr && type != nullptr)
@@ -675,11 +695,11 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
     for (const auto& entry : choice->children) {
         if (!entry->isXs(u"element"))
             continue;
-        if (!entry->attributes.hasAttribute(u"ref"_s)) {
+        if (!entry->ref) {
             inside.push_back(entry.get());
             continue;
         }
-        QString ref = entry->attribute(u"ref"_s);
+        QString ref = *entry->ref;
         ref = ref.mid(ref.indexOf(u':') + 1);
         const SchemaNode* global = globals.value(ref);
         if (global == nullptr)
@@ -753,8 +773,7 @@ DataSet Reader::read(const DataSet* shape) {
     if (!nextStartElement() || m_xml.namespaceUri() != kSchemaNamespace ||
         m_xml.name() != u"schema")
         fail(u"it is not a data-set file: the inline schema is missing"_s);
-    const std::unique_ptr<SchemaNode> schema = readSchemaNode(1);
-    DataSet set = datasetFromSchema(*schema);
+    DataSet set = datasetFromSchema(*readSchemaNode(1)); // the tree goes before the rows come
     if (shape != nullptr) {
         DataSet fromShape(shape->name());
         fromShape.setLocale(shape->locale());
