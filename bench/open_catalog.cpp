@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     const double peakMiB = double(usage.ru_maxrss) / 1024.0;
     std::printf("records %lld\nfile %.1f MiB\nopen %.3f s\npeak memory %.1f MiB\n"
                 "peak/file %.2f\n",
-                static_cast<long long>(set.table(0).rowCount()), fileMiB, openSeconds, peakMiB,
-                peakMiB / fileMiB);
+                static_cast<long long>(set.tableCount() > 0 ? set.table(0).rowCount() : 0), fileMiB,
+                openSeconds, peakMiB, peakMiB / fileMiB);
     if (save) {
         timer.restart();
         catalog::writeDataSetXml(set, args[2]);

@@ -226,13 +226,11 @@ RowBuilder::~RowBuilder() {
 }
 
 void RowBuilder::start(qsizetype columnCount) {
-    if (m_cells.size() != columnCount) {
-        m_cells.clear();
-        m_cells.resize(columnCount);
-    }
+    // Only the cells the last row set need clearing, before the width changes.
     for (const qsizetype c : std::as_const(m_setColumns))
         m_cells[c] = Cell();
     m_setColumns.clear();
+    m_cells.resize(columnCount);
     m_used = 0;
     m_lastColumn = -1;
     m_inOrder = true;
