@@ -448,7 +448,8 @@ QByteArray XmlInput::decode(const QByteArray& block, bool last) {
 void XmlInput::refill() {
     m_out.resize(0);
     m_outAt = 0;
-    QByteArray block = m_source->read(kBlock);
+    // No more than the source holds, so that a small file costs no large buffer.
+    QByteArray block = m_source->read(std::clamp<qint64>(m_source->bytesAvailable(), 1, kBlock));
     if (block.isEmpty() && !m_source->atEnd()) {
         m_failure = m_source->errorString().isEmpty() ? u"the file could not be read"_s
                                                       : m_source->errorString();
