@@ -72,7 +72,7 @@ TEST(Version1Import, EachRowBecomesFourInsertionsByFieldPosition) {
     book[BookLength] = u"120"_s;
     book[BookGenre] = u"Drama"_s;
     book[BookStore] = u"Video World"_s;
-    book[BookPurchaseDate] = u"3/15/04"_s;
+    book[BookPurchaseDate] = u"3/15/2004"_s;
     const DataTable& books = set.table(kBooks);
     ASSERT_EQ(books.rowCount(), 1);
     EXPECT_EQ(rowTexts(books.row(0)), book); // studio, price, series and the rest empty
