@@ -1,6 +1,5 @@
 #include "catalog/keyed_insertion.h"
 
-#include <numeric>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +92,12 @@ void SortedBatch::insert(DataRow row) {
     }
     const size_t start = m_keyBytes.size();
     m_collation.appendSortKey(row.view(m_scan), m_keyBytes);
-    m_keys.push_back({start, m_keyBytes.size() - start});
+    const size_t length = m_keyBytes.size() - start;
+    // Keys hold no zero bytes, so zero padding orders a short prefix first, as the key does.
+    quint64 prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < length ? quint8(m_keyBytes[start + i]) : 0u);
+    m_keys.push_back({start, length, prefix});
     m_rows.push_back(std::move(row));
 }
 
@@ -137,11 +141,24 @@ void SortedBatch::finish() {
         return;
     m_gathering = false;
 
-    // The new rows by key; rows of equal keys keep the order in which they were given.
-    std::vector<size_t> order(m_rows.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return newKey(a) < newKey(b); });
+    // The new rows by key; rows of equal keys keep the order in which they were given. Most
+    // comparisons end in the prefixes, next to each other in memory.
+    struct Sorting {
+        quint64 prefix;
+        size_t index;
+    };
+    std::vector<Sorting> sorting(m_rows.size());
+    for (size_t i = 0; i < sorting.size(); ++i)
+        sorting[i] = {m_keys[i].prefix, i};
+    std::stable_sort(sorting.begin(), sorting.end(), [&](const Sorting& a, const Sorting& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return newKey(a.index) < newKey(b.index);
+    });
+    std::vector<size_t> order(sorting.size());
+    std::transform(sorting.begin(), sorting.end(), order.begin(),
+                   [](const Sorting& s) { return s.index; });
+    sorting = {};
 
     const QList<DataRow> old = m_table.rows();
     QList<DataRow> merged;

@@ -60,6 +60,7 @@ private:
     struct KeySpan {
         size_t start = 0;
         size_t length = 0;
+        quint64 prefix = 0; // the key's first eight bytes, big-endian, zero-padded
     };
     std::string_view newKey(size_t index) const {
         return std::string_view(m_keyBytes).substr(m_keys[index].start, m_keys[index].length);

@@ -100,6 +100,26 @@ TEST(Version1Import, LiveRowsEnterAtTheirSortedPlaces) {
     EXPECT_EQ(set.table(kPublishers).rowCount(), 1);
 }
 
+// The import's batches give the catalog that storing the rows one by one gives, with empty
+// and control-character titles, repeated keys and rows already in the catalog.
+TEST(Version1Import, TheImportGivesWhatStoringRowByRowGives) {
+    const QList<QByteArray> titles = {"", "\x01", "\x02\x03", "T", "t", "Heat", "heat", " "};
+    TableSpec layout{version1Fields(), {}};
+    for (int i = 0; i < 60; ++i)
+        layout.rows.append(dvd(QByteArray::number(i % 4), titles[i % titles.size()],
+                               "S" + QByteArray::number(i), i % 3 ? "Shop" : ""));
+    const Version1Folder folder(layout);
+    DataSet batched = newCatalog();
+    for (const QString& title : {u""_s, u"Heat"_s, u"Zulu"_s})
+        insertCatalogRow(batched, CatalogTable::Books, QStringList(BooksColumnCount, title),
+                         collation());
+    DataSet oneByOne = batched;
+    ASSERT_TRUE(importVersion1(folder.path(), batched, collation(), {}, kUs).ok());
+    for (const QStringList& row : readVersion1Table(folder.path(), kUs).rows)
+        storeVersion1Row(oneByOne, row, collation());
+    EXPECT_EQ(batched, oneByOne);
+}
+
 TEST(Version1Import, FailuresBeforeTheFirstRowStoreNothing) {
     QList<FieldSpec> tenFields = version1Fields().mid(0, 10);
     TableSpec ten{tenFields, {{{"1", "Heat"}}}};
