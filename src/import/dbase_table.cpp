@@ -423,43 +423,107 @@ QByteArray readRegularFile(const QString& path) {
     return bytes;
 }
 
-Table parseTable(const QByteArray& bytes, const QString& sourceName, const QLocale& locale,
-                 const Companions& companions) {
-    const Layout layout = checkLayout(bytes, sourceName);
-    const std::unique_ptr<TextDecoder> page =
-        textDecoder(layout.languageDriver, companions, sourceName);
-    std::optional<MemoFile> memos;
-    if (companions.memo)
-        memos.emplace(*companions.memo, companions.memoName, byteAt(bytes, 0) == 0x83);
-    MemoryFile file{&bytes, 0};
-    const TableHandle handle = openWithLibrary(file, layout, sourceName);
-    const RowReader reader{*page, locale, companions, memos, sourceName};
-
-    Table table;
-    table.source = sourceName;
-    table.languageDriver = layout.languageDriver;
-    table.fields = layout.fields;
-    for (qsizetype i = 0; i < table.fields.size(); ++i)
-        table.fields[i].name = page->decode(layout.names[i]);
-    const int count = handle->nRecords;
-    table.rows.reserve(count);
-    for (int record = 0; record < count; ++record) {
-        if (DBFIsRecordDeleted(handle.get(), record))
-            continue;
-        const char* tuple = DBFReadTuple(handle.get(), record);
-        if (tuple == nullptr)
-            fail(sourceName, u"row %1 cannot be read."_s.arg(record + 1));
-        QStringList row;
-        row.reserve(layout.fields.size());
-        for (qsizetype i = 0; i < layout.fields.size(); ++i)
-            row.append(reader.fieldText(tuple + layout.offsets[i], table.fields[i], record));
-        table.rows.append(std::move(row));
+struct TableReader::State {
+    State(QByteArray tableBytes, const QString& sourceName, const QLocale& tableLocale,
+          Companions tableCompanions)
+        : bytes(std::move(tableBytes)), source(sourceName), locale(tableLocale),
+          companions(std::move(tableCompanions)), layout(checkLayout(bytes, source)),
+          page(textDecoder(layout.languageDriver, companions, source)) {
+        if (companions.memo)
+            memos.emplace(*companions.memo, companions.memoName, byteAt(bytes, 0) == 0x83);
+        handle = openWithLibrary(file, layout, source);
+        fields = layout.fields;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            fields[i].name = page->decode(layout.names[i]);
+        checkRows();
     }
+
+    // Every row can be read and every memo it points to is there.
+    void checkRows() {
+        QList<qsizetype> memoFields;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (fields[i].type == 'M')
+                memoFields.append(i);
+        }
+        for (int record = 0; record < handle->nRecords; ++record) {
+            if (DBFIsRecordDeleted(handle.get(), record))
+                continue;
+            const char* tuple = DBFReadTuple(handle.get(), record);
+            if (tuple == nullptr)
+                fail(source, u"row %1 cannot be read."_s.arg(record + 1));
+            for (const qsizetype i : memoFields)
+                reader().memoText(tuple + layout.offsets[i], fields[i], record);
+        }
+    }
+
+    RowReader reader() const { return RowReader{*page, locale, companions, memos, source}; }
+
+    QByteArray bytes;
+    QString source;
+    QLocale locale;
+    Companions companions;
+    Layout layout;
+    std::unique_ptr<TextDecoder> page;
+    std::optional<MemoFile> memos;
+    MemoryFile file{&bytes, 0};
+    TableHandle handle;
+    QList<Field> fields;
+    int nextRecord = 0;
+};
+
+TableReader::TableReader(QByteArray bytes, const QString& sourceName, const QLocale& locale,
+                         Companions companions)
+    : d(std::make_unique<State>(std::move(bytes), sourceName, locale, std::move(companions))) {}
+
+TableReader::TableReader(TableReader&&) noexcept = default;
+TableReader::~TableReader() = default;
+
+const QString& TableReader::source() const {
+    return d->source;
+}
+
+quint8 TableReader::languageDriver() const {
+    return d->layout.languageDriver;
+}
+
+const QList<Field>& TableReader::fields() const {
+    return d->fields;
+}
+
+bool TableReader::next(QStringList& row) {
+    DBFInfo* handle = d->handle.get();
+    while (d->nextRecord < handle->nRecords && DBFIsRecordDeleted(handle, d->nextRecord))
+        ++d->nextRecord;
+    if (d->nextRecord >= handle->nRecords)
+        return false;
+    const int record = d->nextRecord++;
+    const char* tuple = DBFReadTuple(handle, record);
+    const RowReader reader = d->reader();
+    row.resize(d->fields.size());
+    for (qsizetype i = 0; i < d->fields.size(); ++i)
+        row[i] = reader.fieldText(tuple + d->layout.offsets[i], d->fields[i], record);
+    return true;
+}
+
+Table readAllRows(TableReader& reader) {
+    Table table;
+    table.source = reader.source();
+    table.languageDriver = reader.languageDriver();
+    table.fields = reader.fields();
+    QStringList row;
+    while (reader.next(row))
+        table.rows.append(std::exchange(row, {}));
     return table;
 }
 
-Table readTable(const QString& path, const QLocale& locale) {
-    const QByteArray bytes = readRegularFile(path);
+Table parseTable(const QByteArray& bytes, const QString& sourceName, const QLocale& locale,
+                 const Companions& companions) {
+    TableReader reader(bytes, sourceName, locale, companions);
+    return readAllRows(reader);
+}
+
+TableReader openTable(const QString& path, const QLocale& locale) {
+    QByteArray bytes = readRegularFile(path);
     Companions companions;
     const QFileInfo info(path);
     companions.memoName = info.dir().filePath(info.completeBaseName() + u".dbt"_s);
@@ -471,7 +535,12 @@ Table readTable(const QString& path, const QLocale& locale) {
         companions.codePageName = *cpg;
         companions.codePage = readRegularFile(*cpg);
     }
-    return parseTable(bytes, path, locale, companions);
+    return TableReader(std::move(bytes), path, locale, std::move(companions));
+}
+
+Table readTable(const QString& path, const QLocale& locale) {
+    TableReader reader = openTable(path, locale);
+    return readAllRows(reader);
 }
 
 QString findTableFile(const QString& folder, const QString& fileName) {

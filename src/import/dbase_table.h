@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -49,6 +50,33 @@ struct Companions {
     QString codePageName;
     std::optional<QByteArray> codePage;
 };
+
+// A table's live rows, read one at a time so that a long table need not be held as texts all
+// at once. Everything that can fail (the header, the file's length, every memo field's block)
+// is checked when the reader is made: once it exists, every row reads.
+class TableReader {
+public:
+    TableReader(QByteArray bytes, const QString& sourceName, const QLocale& locale = QLocale(),
+                Companions companions = {});
+    TableReader(TableReader&&) noexcept;
+    ~TableReader();
+
+    const QString& source() const;
+    quint8 languageDriver() const;
+    const QList<Field>& fields() const;
+    // The next live row, one text per field, into `row`; false after the last.
+    bool next(QStringList& row);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// A reader of the file at `path` and its companions (their names in any case); see readTable.
+TableReader openTable(const QString& path, const QLocale& locale = QLocale());
+
+// The reader's remaining rows, with its fields.
+Table readAllRows(TableReader& reader);
 
 // Reads the file at `path` and its companions (their names in any case). Dates are written
 // in `locale`'s short format. Only regular files are read: a folder, pipe, device or socket

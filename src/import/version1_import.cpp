@@ -29,16 +29,21 @@ enum Version1Field : qsizetype {
 
 } // namespace
 
-dbase::Table readVersion1Table(const QString& folder, const QLocale& locale) {
+dbase::TableReader openVersion1Table(const QString& folder, const QLocale& locale) {
     const QString path = dbase::findTableFile(folder, u"dvd.dbf"_s);
-    dbase::Table table = dbase::readTable(path, locale);
-    if (table.fields.size() < kVersion1FieldCount)
+    dbase::TableReader reader = dbase::openTable(path, locale);
+    if (reader.fields().size() < kVersion1FieldCount)
         throw dbase::TableError(
             u"The table %1 has %2 fields; a DVD table of version 1 has at least %3."_s
                 .arg(QDir::toNativeSeparators(path))
-                .arg(table.fields.size())
+                .arg(reader.fields().size())
                 .arg(kVersion1FieldCount));
-    return table;
+    return reader;
+}
+
+dbase::Table readVersion1Table(const QString& folder, const QLocale& locale) {
+    dbase::TableReader reader = openVersion1Table(folder, locale);
+    return dbase::readAllRows(reader);
 }
 
 namespace {
@@ -165,8 +170,10 @@ ImportResult importVersion1(const QString& folder, catalog::DataSet& catalog,
     ImportBatches batches(catalog, collation);
     ImportResult result;
     try {
-        const dbase::Table table = readVersion1Table(folder, locale);
-        for (const QStringList& row : table.rows) {
+        // Row by row from the file: every check has run before the first row is stored.
+        dbase::TableReader table = openVersion1Table(folder, locale);
+        QStringList row;
+        while (table.next(row)) {
             batches.store(row);
             ++result.stored;
             if (afterRow)

@@ -131,6 +131,12 @@ TEST(Version1Import, FailuresBeforeTheFirstRowStoreNothing) {
     truncated.chop(30);
     Version1Folder damaged(QList<RowSpec>{});
     ASSERT_TRUE(writeFile(damaged.dir.filePath(u"dvd.dbf"_s), truncated));
+    // The last row's memo points into a memo file that is not there.
+    TableSpec memo{version1Fields() << FieldSpec{"NOTES2", 'M', 10},
+                   {dvd("1", "A"), dvd("2", "B"), dvd("3", "C")},
+                   0x8B};
+    memo.rows[2].cells.append("         1");
+    const Version1Folder noMemo(memo);
     const QTemporaryDir noTable;
 
     struct Case {
@@ -141,6 +147,7 @@ TEST(Version1Import, FailuresBeforeTheFirstRowStoreNothing) {
         {tooFew.path(), u"has 10 fields"_s},
         {dbase7.path(), u"dBASE 7"_s},
         {damaged.path(), u"promises 2 rows"_s},
+        {noMemo.path(), u"dvd.dbt is missing"_s},
         {noTable.path(), u"holds no table dvd.dbf"_s},
         {noTable.path() + u"/missing"_s, u"does not exist"_s},
     };
