@@ -3,11 +3,28 @@
 // The culture's text comparison that decides every sorted place and key equality, and the
 // culture's upper-casing and trimming that counting and the report filter compare with.
 
-#include <QCollator>
 #include <QLocale>
 #include <QString>
 
+#include <memory>
+#include <string>
+
+struct UCollator;
+
 namespace catalog {
+
+// A text's key under one collation: two keys compare as the collation compares their texts,
+// with a plain byte comparison.
+class CollationKey {
+public:
+    CollationKey() = default;
+    explicit CollationKey(std::string bytes) : m_bytes(std::move(bytes)) {}
+    int compare(const CollationKey& other) const { return m_bytes.compare(other.m_bytes); }
+    const std::string& bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
 
 class CultureCollation {
 public:
@@ -15,13 +32,16 @@ public:
     CultureCollation();
     explicit CultureCollation(const QLocale& locale);
 
-    // Alphabet first, then accents, then case with lower case first; "" before everything.
-    int compare(QStringView a, QStringView b) const { return m_collator.compare(a, b); }
+    // Alphabet first, then accents, then case with lower case first (in every culture, also
+    // where the culture's own tailoring would put capitals first); "" before everything.
+    int compare(QStringView a, QStringView b) const;
     bool less(QStringView a, QStringView b) const { return compare(a, b) < 0; }
     bool equal(QStringView a, QStringView b) const { return compare(a, b) == 0; }
-    // A key whose byte order is the collation's order: comparing two keys is much cheaper
-    // than comparing the texts again, for texts compared many times.
-    QCollatorSortKey sortKey(QStringView text) const { return m_collator.sortKey(text.toString()); }
+
+    // A key whose byte order is exactly compare()'s order, for texts compared many times.
+    CollationKey sortKey(QStringView text) const;
+    // Appends the bytes of sortKey(text) to `out`, so that many keys can share one buffer.
+    void appendSortKey(QStringView text, std::string& out) const;
 
     const QLocale& locale() const { return m_locale; }
     // Names the ordering, so that an order checked under one collation is not trusted under
@@ -30,7 +50,7 @@ public:
 
 private:
     QLocale m_locale;
-    QCollator m_collator;
+    std::shared_ptr<UCollator> m_collator; // only read once made, so copies may share it
 };
 
 // The locale whose collation the program uses for `locale`. The C/POSIX locale of a bare

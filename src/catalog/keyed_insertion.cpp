@@ -1,7 +1,6 @@
 #include "catalog/keyed_insertion.h"
 
-#include <memory_resource>
-#include <set>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -70,79 +69,138 @@ InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedK
     return result;
 }
 
-struct SortedBatch::Tree {
-    // Rows in the order of their scan column's sort key; a bare key finds its lower bound.
-    struct Entry {
-        Entry(QCollatorSortKey sortKey, DataRow data)
-            : key(std::move(sortKey)), row(std::move(data)) {}
-        QCollatorSortKey key;
-        DataRow row;
-    };
-    struct Order {
-        using is_transparent = void;
-        bool operator()(const Entry& a, const Entry& b) const { return a.key.compare(b.key) < 0; }
-        bool operator()(const Entry& a, const QCollatorSortKey& key) const {
-            return a.key.compare(key) < 0;
-        }
-        bool operator()(const QCollatorSortKey& key, const Entry& b) const {
-            return key.compare(b.key) < 0;
-        }
-    };
-    qsizetype scan = 0;
-    QList<qsizetype> matchColumns;
-    // Nodes come from one growing arena: neighbours in memory, and freed all at once.
-    std::pmr::monotonic_buffer_resource arena;
-    std::pmr::multiset<Entry, Order> rows{&arena};
-};
-
 SortedBatch::SortedBatch(DataTable& table, SortedKey key, const CultureCollation& collation)
     : m_table(table), m_key(std::move(key)), m_collation(collation) {
-    const qsizetype scan = table.column(m_key.scanColumn);
-    if (!knownSorted(table, scan, collation))
+    m_scan = table.column(m_key.scanColumn);
+    if (!knownSorted(table, m_scan, collation))
         return;
-    m_tree = std::make_unique<Tree>();
-    m_tree->scan = scan;
-    for (const QString& name : m_key.matchColumns)
-        m_tree->matchColumns.append(table.column(name));
-    // The rows are in order, so each goes in at the end.
-    for (const DataRow& row : table.rows())
-        m_tree->rows.emplace_hint(m_tree->rows.end(), collation.sortKey(row.view(scan)), row);
+    m_gathering = true;
+    for (const QString& name : m_key.matchColumns) {
+        if (const qsizetype column = table.column(name); column != m_scan)
+            m_matchColumns.append(column);
+    }
 }
 
 SortedBatch::~SortedBatch() {
     finish();
 }
 
-bool SortedBatch::insert(const DataRow& row) {
-    if (!m_tree)
-        return insertSorted(m_table, row, m_key, m_collation).replaced;
-    auto& rows = m_tree->rows;
-    QCollatorSortKey key = m_collation.sortKey(row.view(m_tree->scan));
-    const auto stop = rows.lower_bound(key);
-    const bool matches =
-        stop != rows.end() && stop->key.compare(key) == 0 &&
-        std::all_of(m_tree->matchColumns.cbegin(), m_tree->matchColumns.cend(),
-                    [&](qsizetype c) { return m_collation.equal(stop->row.view(c), row.view(c)); });
-    if (matches) {
-        // Equal keys: the replacement keeps the row's place in the order.
-        const auto next = rows.erase(stop);
-        rows.emplace_hint(next, std::move(key), row);
-        return true;
+void SortedBatch::insert(DataRow row) {
+    if (!m_gathering) {
+        insertSorted(m_table, row, m_key, m_collation);
+        return;
     }
-    // Placed just before the stop row, where the walk from the first row would put it.
-    rows.emplace_hint(stop, std::move(key), row);
-    return false;
+    const size_t start = m_keyBytes.size();
+    m_collation.appendSortKey(row.view(m_scan), m_keyBytes);
+    const size_t length = m_keyBytes.size() - start;
+    // Keys hold no zero bytes, so zero padding orders a short prefix first, as the key does.
+    quint64 prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < length ? quint8(m_keyBytes[start + i]) : 0u);
+    m_keys.push_back({start, length, prefix});
+    m_rows.push_back(std::move(row));
+}
+
+bool SortedBatch::matches(const DataRow& stop, const DataRow& row) const {
+    return std::all_of(m_matchColumns.cbegin(), m_matchColumns.cend(), [&](qsizetype column) {
+        return m_collation.equal(stop.view(column), row.view(column));
+    });
+}
+
+// One key's rows: the table's rows [oldBegin, oldEnd) in their order and the new rows in the
+// order given. Inserting one by one, each new row meets the group's first row: a match takes
+// its place, anything else goes in front of it. So the rows put in front come out last first,
+// and of the table's own rows only the first can be replaced.
+void SortedBatch::mergeGroup(const QList<DataRow>& old, qsizetype oldBegin, qsizetype oldEnd,
+                             const size_t* newBegin, const size_t* newEnd, QList<DataRow>& merged) {
+    m_groupFront.clear();
+    std::optional<DataRow> oldFirst;
+    if (oldBegin < oldEnd)
+        oldFirst = old[oldBegin];
+    for (const size_t* at = newBegin; at != newEnd; ++at) {
+        DataRow& row = m_rows[*at];
+        DataRow* front = !m_groupFront.empty() ? &m_groupFront.back()
+                         : oldFirst            ? &*oldFirst
+                                               : nullptr;
+        if (front != nullptr && matches(*front, row))
+            *front = std::move(row);
+        else
+            m_groupFront.push_back(std::move(row));
+    }
+    for (auto it = m_groupFront.rbegin(); it != m_groupFront.rend(); ++it)
+        merged.append(std::move(*it));
+    if (oldFirst) {
+        merged.append(std::move(*oldFirst));
+        for (qsizetype i = oldBegin + 1; i < oldEnd; ++i)
+            merged.append(old[i]);
+    }
 }
 
 void SortedBatch::finish() {
-    if (!m_tree)
+    if (!m_gathering)
         return;
+    m_gathering = false;
+
+    // The new rows by key; rows of equal keys keep the order in which they were given. Most
+    // comparisons end in the prefixes, next to each other in memory.
+    struct Sorting {
+        quint64 prefix;
+        size_t index;
+    };
+    std::vector<Sorting> sorting(m_rows.size());
+    for (size_t i = 0; i < sorting.size(); ++i)
+        sorting[i] = {m_keys[i].prefix, i};
+    std::stable_sort(sorting.begin(), sorting.end(), [&](const Sorting& a, const Sorting& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return newKey(a.index) < newKey(b.index);
+    });
+    std::vector<size_t> order(sorting.size());
+    std::transform(sorting.begin(), sorting.end(), order.begin(),
+                   [](const Sorting& s) { return s.index; });
+    sorting = {};
+
+    const QList<DataRow> old = m_table.rows();
+    QList<DataRow> merged;
+    merged.reserve(old.size() + qsizetype(m_rows.size()));
+    // The key of one table row at a time: the merge walks the table once, in order.
+    std::string oldKey;
+    qsizetype oldKeyOf = -1;
+    const auto keyOfOld = [&](qsizetype index) -> std::string_view {
+        if (index != oldKeyOf) {
+            oldKey.clear();
+            m_collation.appendSortKey(old[index].view(m_scan), oldKey);
+            oldKeyOf = index;
+        }
+        return oldKey;
+    };
+
+    qsizetype i = 0;
+    for (size_t j = 0; j < order.size();) {
+        const std::string_view key = newKey(order[j]);
+        while (i < old.size() && keyOfOld(i) < key)
+            merged.append(old[i++]);
+        qsizetype oldEnd = i;
+        while (oldEnd < old.size() && keyOfOld(oldEnd) == key)
+            ++oldEnd;
+        size_t newEnd = j + 1;
+        while (newEnd < order.size() && newKey(order[newEnd]) == key)
+            ++newEnd;
+        mergeGroup(old, i, oldEnd, order.data() + j, order.data() + newEnd, merged);
+        i = oldEnd;
+        j = newEnd;
+    }
+    while (i < old.size())
+        merged.append(old[i++]);
+
     m_table.clearRows();
-    m_table.reserveRows(qsizetype(m_tree->rows.size()));
-    for (const Tree::Entry& entry : m_tree->rows)
-        m_table.appendRow(entry.row);
-    m_table.setOrderMark({m_tree->scan, m_collation.id(), true});
-    m_tree.reset();
+    m_table.reserveRows(merged.size());
+    for (DataRow& row : merged)
+        m_table.appendRow(std::move(row));
+    m_table.setOrderMark({m_scan, m_collation.id(), true});
+    m_rows.clear();
+    m_keys.clear();
+    m_keyBytes.clear();
 }
 
 DataRow rowFromTexts(const DataTable& table, const QStringList& texts) {

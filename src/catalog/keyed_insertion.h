@@ -10,7 +10,9 @@
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
 
-#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace catalog {
 
@@ -39,10 +41,11 @@ InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedK
                              const CultureCollation& collation);
 
 // Many insertions into one table, with exactly the results of insertSorted one after the
-// other, for imports of many rows. While the table is known to stand in order the rows are
-// kept in a search tree until finish(), so each insertion costs a few dozen comparisons
-// instead of moving half the table; a table out of order gets the plain insertions. The
-// table holds the new rows only after finish() (the destructor finishes too).
+// other, for imports of many rows. While the table is known to stand in order, the new rows
+// and their sort keys are gathered, sorted once and merged into the table by finish(), so an
+// import costs one sort and one pass over the table instead of moving half the table per
+// row; a table out of order gets the plain insertions. The table holds the new rows only
+// after finish() (the destructor finishes too).
 class SortedBatch {
 public:
     SortedBatch(DataTable& table, SortedKey key, const CultureCollation& collation);
@@ -50,16 +53,32 @@ public:
     SortedBatch(const SortedBatch&) = delete;
     SortedBatch& operator=(const SortedBatch&) = delete;
 
-    // True when an existing row was overwritten.
-    bool insert(const DataRow& row);
+    void insert(DataRow row);
     void finish();
 
 private:
-    struct Tree;
+    struct KeySpan {
+        size_t start = 0;
+        size_t length = 0;
+        quint64 prefix = 0; // the key's first eight bytes, big-endian, zero-padded
+    };
+    std::string_view newKey(size_t index) const {
+        return std::string_view(m_keyBytes).substr(m_keys[index].start, m_keys[index].length);
+    }
+    void mergeGroup(const QList<DataRow>& old, qsizetype oldBegin, qsizetype oldEnd,
+                    const size_t* newBegin, const size_t* newEnd, QList<DataRow>& merged);
+    bool matches(const DataRow& stop, const DataRow& row) const;
+
     DataTable& m_table;
     SortedKey m_key;
     const CultureCollation& m_collation;
-    std::unique_ptr<Tree> m_tree; // null: plain insertions
+    bool m_gathering = false; // false: plain insertions
+    qsizetype m_scan = 0;
+    QList<qsizetype> m_matchColumns; // besides the scan column, which a group shares
+    std::vector<DataRow> m_rows;     // new rows in the order given
+    std::vector<KeySpan> m_keys;     // their scan keys, all in one buffer
+    std::string m_keyBytes;
+    std::vector<DataRow> m_groupFront; // reused while merging one key's rows
 };
 
 // A row of `table` whose cells are `texts` in column order (any further cells unset).

@@ -1,6 +1,8 @@
 #include "import/dbase_table.h"
 
 #include "catalog/culture_dates.h"
+#include "import/dbase_code_pages.h"
+#include "import/dbase_memo.h"
 
 #include <QDate>
 #include <QDir>
@@ -9,9 +11,11 @@
 
 #include <shapefil.h>
 
-#include <iconv.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -226,38 +230,20 @@ TableHandle openWithLibrary(MemoryFile& file, const Layout& layout, const QStrin
     return handle;
 }
 
-using CodePage = std::array<char16_t, 256>;
-
-CodePage codePage(quint8 languageDriver, const QString& source) {
-    const char* name = codePageName(languageDriver);
-    iconv_t converter = iconv_open("UTF-16LE", name);
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        fail(source,
-             u"its code page %1 is not available on this system."_s.arg(QLatin1StringView(name)));
-    // Every code page we read is one byte per character, so one table of 256 answers serves.
-    CodePage table;
-    for (int byte = 0; byte < 256; ++byte) {
-        char in = static_cast<char>(byte);
-        char16_t out[2] = {};
-        char* inPtr = &in;
-        char* outPtr = reinterpret_cast<char*>(out);
-        size_t inLeft = 1;
-        size_t outLeft = sizeof out;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        const size_t done = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
-        table[size_t(byte)] =
-            done == size_t(-1) || outLeft != sizeof out - 2 ? char16_t(0xFFFD) : out[0];
+std::unique_ptr<TextDecoder> textDecoder(quint8 languageDriver, const Companions& companions,
+                                         const QString& source) {
+    QByteArray name = codePageName(languageDriver);
+    if (companions.codePage) {
+        name = cpgCodePage(*companions.codePage);
+        if (name.isEmpty())
+            fail(companions.codePageName, u"it names no code page."_s);
     }
-    iconv_close(converter);
-    return table;
-}
-
-QString decode(const char* bytes, int width, const CodePage& page) {
-    QString text(width, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (int i = 0; i < width; ++i)
-        out[i] = QChar(page[static_cast<quint8>(bytes[i])]);
-    return text;
+    try {
+        return std::make_unique<TextDecoder>(name);
+    } catch (const std::invalid_argument&) {
+        fail(companions.codePage ? companions.codePageName : source,
+             u"its code page %1 is not available on this system."_s.arg(QString::fromLatin1(name)));
+    }
 }
 
 bool isPadding(char c) {
@@ -283,7 +269,7 @@ int digitsValue(const char* digits, int count) {
     return value;
 }
 
-QString dateText(const char* bytes, int width, const CodePage& page, const QLocale& locale) {
+QString dateText(const char* bytes, int width, const TextDecoder& page, const QLocale& locale) {
     const auto [start, length] = unpadded(bytes, width, true);
     const bool allZero = std::all_of(start, start + length, [](char c) { return c == '0'; });
     if (allZero)
@@ -297,7 +283,7 @@ QString dateText(const char* bytes, int width, const CodePage& page, const QLoca
             return catalog::shortDateText(date, locale);
     }
     // Not a date after all: keep what is there rather than lose it.
-    return decode(start, length, page);
+    return page.decode(start, length);
 }
 
 QString logicalText(const char* bytes, int width) {
@@ -320,100 +306,253 @@ QString logicalText(const char* bytes, int width) {
     }
 }
 
-QString fieldText(const char* bytes, const Field& field, const CodePage& page,
-                  const QLocale& locale) {
-    switch (field.type) {
-    case 'D':
-        return dateText(bytes, field.width, page, locale);
-    case 'L':
-        return logicalText(bytes, field.width);
-    case 'N':
-    case 'F': {
-        const auto [start, length] = unpadded(bytes, field.width, true);
-        return decode(start, length, page);
+// The block number of a memo field: blank or 0 for no memo.
+std::optional<quint32> memoBlock(const char* bytes, int width) {
+    const auto [start, length] = unpadded(bytes, width, true);
+    if (length == 0)
+        return 0;
+    if (length > 9 ||
+        !std::all_of(start, start + length, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return quint32(digitsValue(start, length));
+}
+
+struct RowReader {
+    const TextDecoder& page;
+    const QLocale& locale;
+    const Companions& companions;
+    const std::optional<MemoFile>& memos;
+    const QString& source;
+
+    QString memoText(const char* bytes, const Field& field, int record) const {
+        const std::optional<quint32> block = memoBlock(bytes, field.width);
+        if (!block)
+            fail(source, u"memo field %1 of row %2 holds no block number."_s.arg(field.name)
+                             .arg(record + 1));
+        if (*block == 0)
+            return QString();
+        if (!memos)
+            throw TableError(u"Cannot read the table %1: its memo file %2 is missing."_s.arg(
+                QDir::toNativeSeparators(source), QDir::toNativeSeparators(companions.memoName)));
+        return page.decode(memos->memo(*block));
     }
-    case 'M':
-        // The block number of a memo in a separate file, which we do not read.
-        return QString();
-    default: {
-        const auto [start, length] = unpadded(bytes, field.width, false);
-        return decode(start, length, page);
+
+    QString fieldText(const char* bytes, const Field& field, int record) const {
+        switch (field.type) {
+        case 'D':
+            return dateText(bytes, field.width, page, locale);
+        case 'L':
+            return logicalText(bytes, field.width);
+        case 'N':
+        case 'F': {
+            const auto [start, length] = unpadded(bytes, field.width, true);
+            return page.decode(start, length);
+        }
+        case 'M':
+            return memoText(bytes, field, record);
+        default: {
+            const auto [start, length] = unpadded(bytes, field.width, false);
+            return page.decode(start, length);
+        }
+        }
     }
+};
+
+const char* fileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+// The file beside `table` named like it with `extension`, in any case (exact first).
+std::optional<QString> companionFile(const QString& table, const QString& extension) {
+    const QFileInfo info(table);
+    const QString name = info.completeBaseName() + extension;
+    const QDir dir = info.dir();
+    if (QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : names) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
     }
+    return std::nullopt;
 }
 
 } // namespace
 
-const char* codePageName(quint8 languageDriver) {
-    switch (languageDriver) {
-    case 0x01:
-        return "CP437";
-    case 0x02:
-        return "CP850";
-    case 0x64:
-        return "CP852";
-    case 0x65:
-        return "CP866";
-    case 0xC8:
-        return "CP1250";
-    case 0xC9:
-        return "CP1251";
-    case 0xCA:
-        return "CP1254";
-    case 0xCB:
-        return "CP1253";
-    default: // 0x03, 0x57, 0x58, 0x59, none and the ones we do not know
-        return "CP1252";
-    }
+QByteArray codePageName(quint8 languageDriver) {
+    const QByteArray known = languageDriverCodePage(languageDriver);
+    return known.isEmpty() ? QByteArray("CP1252") : known;
 }
 
-Table parseTable(const QByteArray& bytes, const QString& sourceName, const QLocale& locale) {
-    const Layout layout = checkLayout(bytes, sourceName);
-    const CodePage page = codePage(layout.languageDriver, sourceName);
-    MemoryFile file{&bytes, 0};
-    const TableHandle handle = openWithLibrary(file, layout, sourceName);
-
-    Table table;
-    table.source = sourceName;
-    table.languageDriver = layout.languageDriver;
-    table.fields = layout.fields;
-    for (qsizetype i = 0; i < table.fields.size(); ++i)
-        table.fields[i].name =
-            decode(layout.names[i].constData(), int(layout.names[i].size()), page);
-    const int count = handle->nRecords;
-    table.rows.reserve(count);
-    for (int record = 0; record < count; ++record) {
-        if (DBFIsRecordDeleted(handle.get(), record))
-            continue;
-        const char* tuple = DBFReadTuple(handle.get(), record);
-        if (tuple == nullptr)
-            fail(sourceName, u"row %1 cannot be read."_s.arg(record + 1));
-        QStringList row;
-        row.reserve(layout.fields.size());
-        for (qsizetype i = 0; i < layout.fields.size(); ++i)
-            row.append(fieldText(tuple + layout.offsets[i], layout.fields[i], page, locale));
-        table.rows.append(std::move(row));
+QByteArray readRegularFile(const QString& path) {
+    // Opened without waiting, so that a pipe with no writer cannot hang us; then only a
+    // regular file is read.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info = {};
+    if (descriptor < 0) {
+        const int error = errno;
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            throw TableError(u"Cannot read %1: it is %2, not a file."_s.arg(
+                QDir::toNativeSeparators(path), QLatin1StringView(fileKind(info.st_mode))));
+        throw TableError(u"Cannot read %1: %2."_s.arg(
+            QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
     }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw TableError(
+            u"Cannot read %1: %2."_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+        throw TableError(u"Cannot read %1: it is %2, not a file."_s.arg(
+            QDir::toNativeSeparators(path), QLatin1StringView(fileKind(info.st_mode))));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TableError(
+            u"Cannot read %1: %2."_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+    return bytes;
+}
+
+struct TableReader::State {
+    State(QByteArray tableBytes, const QString& sourceName, const QLocale& tableLocale,
+          Companions tableCompanions)
+        : bytes(std::move(tableBytes)), source(sourceName), locale(tableLocale),
+          companions(std::move(tableCompanions)), layout(checkLayout(bytes, source)),
+          page(textDecoder(layout.languageDriver, companions, source)) {
+        if (companions.memo)
+            memos.emplace(*companions.memo, companions.memoName, byteAt(bytes, 0) == 0x83);
+        handle = openWithLibrary(file, layout, source);
+        fields = layout.fields;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            fields[i].name = page->decode(layout.names[i]);
+        checkRows();
+    }
+
+    // Every row can be read and every memo it points to is there.
+    void checkRows() {
+        QList<qsizetype> memoFields;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (fields[i].type == 'M')
+                memoFields.append(i);
+        }
+        for (int record = 0; record < handle->nRecords; ++record) {
+            if (DBFIsRecordDeleted(handle.get(), record))
+                continue;
+            const char* tuple = DBFReadTuple(handle.get(), record);
+            if (tuple == nullptr)
+                fail(source, u"row %1 cannot be read."_s.arg(record + 1));
+            for (const qsizetype i : memoFields)
+                reader().memoText(tuple + layout.offsets[i], fields[i], record);
+        }
+    }
+
+    RowReader reader() const { return RowReader{*page, locale, companions, memos, source}; }
+
+    QByteArray bytes;
+    QString source;
+    QLocale locale;
+    Companions companions;
+    Layout layout;
+    std::unique_ptr<TextDecoder> page;
+    std::optional<MemoFile> memos;
+    MemoryFile file{&bytes, 0};
+    TableHandle handle;
+    QList<Field> fields;
+    int nextRecord = 0;
+};
+
+TableReader::TableReader(QByteArray bytes, const QString& sourceName, const QLocale& locale,
+                         Companions companions)
+    : d(std::make_unique<State>(std::move(bytes), sourceName, locale, std::move(companions))) {}
+
+TableReader::TableReader(TableReader&&) noexcept = default;
+TableReader::~TableReader() = default;
+
+const QString& TableReader::source() const {
+    return d->source;
+}
+
+quint8 TableReader::languageDriver() const {
+    return d->layout.languageDriver;
+}
+
+const QList<Field>& TableReader::fields() const {
+    return d->fields;
+}
+
+bool TableReader::next(QStringList& row) {
+    DBFInfo* handle = d->handle.get();
+    while (d->nextRecord < handle->nRecords && DBFIsRecordDeleted(handle, d->nextRecord))
+        ++d->nextRecord;
+    if (d->nextRecord >= handle->nRecords)
+        return false;
+    const int record = d->nextRecord++;
+    const char* tuple = DBFReadTuple(handle, record);
+    const RowReader reader = d->reader();
+    row.resize(d->fields.size());
+    for (qsizetype i = 0; i < d->fields.size(); ++i)
+        row[i] = reader.fieldText(tuple + d->layout.offsets[i], d->fields[i], record);
+    return true;
+}
+
+Table readAllRows(TableReader& reader) {
+    Table table;
+    table.source = reader.source();
+    table.languageDriver = reader.languageDriver();
+    table.fields = reader.fields();
+    QStringList row;
+    while (reader.next(row))
+        table.rows.append(std::exchange(row, {}));
     return table;
 }
 
+Table parseTable(const QByteArray& bytes, const QString& sourceName, const QLocale& locale,
+                 const Companions& companions) {
+    TableReader reader(bytes, sourceName, locale, companions);
+    return readAllRows(reader);
+}
+
+TableReader openTable(const QString& path, const QLocale& locale) {
+    QByteArray bytes = readRegularFile(path);
+    Companions companions;
+    const QFileInfo info(path);
+    companions.memoName = info.dir().filePath(info.completeBaseName() + u".dbt"_s);
+    if (const std::optional<QString> memo = companionFile(path, u".dbt"_s)) {
+        companions.memoName = *memo;
+        companions.memo = readRegularFile(*memo);
+    }
+    if (const std::optional<QString> cpg = companionFile(path, u".cpg"_s)) {
+        companions.codePageName = *cpg;
+        companions.codePage = readRegularFile(*cpg);
+    }
+    return TableReader(std::move(bytes), path, locale, std::move(companions));
+}
+
 Table readTable(const QString& path, const QLocale& locale) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(path, file.errorString());
-    return parseTable(bytes, path, locale);
+    TableReader reader = openTable(path, locale);
+    return readAllRows(reader);
 }
 
 QString findTableFile(const QString& folder, const QString& fileName) {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         throw TableError(u"The folder %1 does not exist."_s.arg(QDir::toNativeSeparators(folder)));
-    if (QFileInfo(dir.filePath(fileName)).isFile())
+    // Anything of the name counts, so that a folder or pipe called dvd.dbf is refused by name
+    // when it is read rather than reported missing.
+    if (QFileInfo::exists(dir.filePath(fileName)))
         return dir.filePath(fileName);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QStringList matches;
     for (const QString& name : names) {
         if (name.compare(fileName, Qt::CaseInsensitive) == 0)

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,19 +63,25 @@ void Form1::menuItem27_Click() {
 void Form1::button32_Click() {
     const legacy::ImportResult result =
         legacy::importVersion1(dir->text(), books, catalog::CultureCollation());
-    bool failed = !result.ok();
     if (result.stored > 0) {
         bindGridToSnapshot();
         changed = true;
         if (autosave->isChecked()) {
-            if (writeCatalog(catalogFileName()))
-                changed = false;
-            else
-                failed = true;
+            if (!writeCatalog(catalogFileName())) {
+                // The rows are in the catalog and stay there, unsaved; the view stays so that
+                // the user reads why.
+                label55->setText(
+                    u"%1 rows were imported, but %2 could not be written."_s.arg(result.stored)
+                        .arg(QFileInfo(catalogFileName()).fileName()));
+                label55->setToolTip(QDir::toNativeSeparators(catalogFileName()));
+                return;
+            }
+            changed = false;
         }
     }
-    if (failed) {
+    if (!result.ok()) {
         label55->setText(u"Unable to import Data"_s);
+        label55->setToolTip(result.error);
         checkDataAccessVersion();
         return;
     }

@@ -5,6 +5,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace legacy {
@@ -26,35 +29,68 @@ enum Version1Field : qsizetype {
 
 } // namespace
 
-dbase::Table readVersion1Table(const QString& folder, const QLocale& locale) {
+dbase::TableReader openVersion1Table(const QString& folder, const QLocale& locale) {
     const QString path = dbase::findTableFile(folder, u"dvd.dbf"_s);
-    dbase::Table table = dbase::readTable(path, locale);
-    if (table.fields.size() < kVersion1FieldCount)
+    dbase::TableReader reader = dbase::openTable(path, locale);
+    if (reader.fields().size() < kVersion1FieldCount)
         throw dbase::TableError(
             u"The table %1 has %2 fields; a DVD table of version 1 has at least %3."_s
                 .arg(QDir::toNativeSeparators(path))
-                .arg(table.fields.size())
+                .arg(reader.fields().size())
                 .arg(kVersion1FieldCount));
-    return table;
+    return reader;
 }
 
+dbase::Table readVersion1Table(const QString& folder, const QLocale& locale) {
+    dbase::TableReader reader = openVersion1Table(folder, locale);
+    return dbase::readAllRows(reader);
+}
+
+namespace {
+
+constexpr qsizetype kEmptyText = -1;
+
+// For each column of the four tables, the version-1 field that fills it, or kEmptyText.
+struct Version1Columns {
+    QList<qsizetype> book, publisher, store, rating;
+};
+
+const Version1Columns& version1Columns() {
+    static const Version1Columns columns = [] {
+        Version1Columns c;
+        c.book = QList<qsizetype>(catalog::BooksColumnCount, kEmptyText);
+        c.book[catalog::BookTitle] = V1Title;
+        c.book[catalog::BookStar] = V1Star;
+        c.book[catalog::BookDirector] = V1Director;
+        c.book[catalog::BookYear] = V1Year;
+        c.book[catalog::BookId] = V1Id;
+        c.book[catalog::BookLength] = V1Length;
+        c.book[catalog::BookGenre] = V1Genre;
+        c.book[catalog::BookStore] = V1Store;
+        c.book[catalog::BookCoStar] = V1Star;
+        c.book[catalog::BookPurchaseDate] = V1PurchaseDate;
+        c.publisher = QList<qsizetype>(6, kEmptyText);
+        c.store = {V1Store, kEmptyText, kEmptyText};
+        c.rating = {V1Title, kEmptyText, kEmptyText};
+        return c;
+    }();
+    return columns;
+}
+
+QStringList textsOf(const QList<qsizetype>& sources, const QStringList& fields) {
+    QStringList texts;
+    texts.reserve(sources.size());
+    for (const qsizetype source : sources)
+        texts.append(source == kEmptyText ? QString() : fields[source]);
+    return texts;
+}
+
+} // namespace
+
 Version1Record version1Record(const QStringList& fields) {
-    Version1Record record;
-    record.book = QStringList(catalog::BooksColumnCount, QString());
-    record.book[catalog::BookTitle] = fields[V1Title];
-    record.book[catalog::BookStar] = fields[V1Star];
-    record.book[catalog::BookDirector] = fields[V1Director];
-    record.book[catalog::BookYear] = fields[V1Year];
-    record.book[catalog::BookId] = fields[V1Id];
-    record.book[catalog::BookLength] = fields[V1Length];
-    record.book[catalog::BookGenre] = fields[V1Genre];
-    record.book[catalog::BookStore] = fields[V1Store];
-    record.book[catalog::BookCoStar] = fields[V1Star];
-    record.book[catalog::BookPurchaseDate] = fields[V1PurchaseDate];
-    record.publisher = QStringList(6, QString());
-    record.store = {fields[V1Store], QString(), QString()};
-    record.rating = {fields[V1Title], QString(), QString()};
-    return record;
+    const Version1Columns& columns = version1Columns();
+    return {textsOf(columns.book, fields), textsOf(columns.publisher, fields),
+            textsOf(columns.store, fields), textsOf(columns.rating, fields)};
 }
 
 void storeVersion1Row(catalog::DataSet& catalog, const QStringList& fields,
@@ -70,7 +106,8 @@ void storeVersion1Row(catalog::DataSet& catalog, const QStringList& fields,
 namespace {
 
 // The four insertions of an import, one batch per table: the same rows in the same places as
-// storing row after row, without moving half a long table for every row.
+// storing row after row, without moving half a long table for every row. Each row is made
+// in one go from the version-1 fields, through buffers kept from row to row.
 class ImportBatches {
 public:
     ImportBatches(catalog::DataSet& catalog, const catalog::CultureCollation& collation)
@@ -79,30 +116,50 @@ public:
           m_stores(batch(catalog, catalog::CatalogTable::Store, collation)),
           m_ratings(batch(catalog, catalog::CatalogTable::Rating, collation)) {}
 
-    void store(const Version1Record& record) {
-        m_books.insert(record.book);
-        m_publishers.insert(record.publisher);
-        m_stores.insert(record.store);
-        m_ratings.insert(record.rating);
+    void store(const QStringList& fields) {
+        const Version1Columns& columns = version1Columns();
+        m_books.insert(makeRow(columns.book, fields));
+        m_publishers.insert(makeRow(columns.publisher, fields));
+        m_stores.insert(makeRow(columns.store, fields));
+        m_ratings.insert(makeRow(columns.rating, fields));
     }
     void finish() {
-        for (Batch* b : {&m_books, &m_publishers, &m_stores, &m_ratings})
-            b->batch.finish();
+        for (catalog::SortedBatch* b : {&m_books, &m_publishers, &m_stores, &m_ratings})
+            b->finish();
     }
 
 private:
-    struct Batch {
-        catalog::DataTable& table;
-        catalog::SortedBatch batch;
-        void insert(const QStringList& texts) { batch.insert(catalog::rowFromTexts(table, texts)); }
-    };
-    static Batch batch(catalog::DataSet& catalog, catalog::CatalogTable which,
-                       const catalog::CultureCollation& collation) {
-        catalog::DataTable& table = catalog.table(catalog::tableName(which));
-        return Batch{table, catalog::SortedBatch(table, catalog::sortedKey(which), collation)};
+    // The same row as catalog::rowFromTexts would make of version1Record's texts.
+    catalog::DataRow makeRow(const QList<qsizetype>& sources, const QStringList& fields) {
+        // A row of empty texts only (the studio's, in every version-1 record) is made once
+        // and shared.
+        const bool allEmpty = std::all_of(sources.cbegin(), sources.cend(),
+                                          [](qsizetype source) { return source == kEmptyText; });
+        if (allEmpty && m_emptyRow && m_emptyRow->cellCount() == sources.size())
+            return *m_emptyRow;
+        m_chars.resize(0);
+        m_cells.resize(0);
+        for (const qsizetype source : sources) {
+            const qsizetype start = m_chars.size();
+            if (source != kEmptyText)
+                m_chars.append(fields[source]);
+            m_cells.append({start, m_chars.size() - start, true});
+        }
+        catalog::DataRow row = catalog::DataRow::fromSlices(m_chars, m_cells);
+        if (allEmpty)
+            m_emptyRow = row;
+        return row;
+    }
+    static catalog::SortedBatch batch(catalog::DataSet& catalog, catalog::CatalogTable which,
+                                      const catalog::CultureCollation& collation) {
+        return catalog::SortedBatch(catalog.table(catalog::tableName(which)),
+                                    catalog::sortedKey(which), collation);
     }
 
-    Batch m_books, m_publishers, m_stores, m_ratings;
+    catalog::SortedBatch m_books, m_publishers, m_stores, m_ratings;
+    QString m_chars;
+    QList<catalog::DataRow::CellSlice> m_cells;
+    std::optional<catalog::DataRow> m_emptyRow;
 };
 
 } // namespace
@@ -113,9 +170,11 @@ ImportResult importVersion1(const QString& folder, catalog::DataSet& catalog,
     ImportBatches batches(catalog, collation);
     ImportResult result;
     try {
-        const dbase::Table table = readVersion1Table(folder, locale);
-        for (const QStringList& row : table.rows) {
-            batches.store(version1Record(row));
+        // Row by row from the file: every check has run before the first row is stored.
+        dbase::TableReader table = openVersion1Table(folder, locale);
+        QStringList row;
+        while (table.next(row)) {
+            batches.store(row);
             ++result.stored;
             if (afterRow)
                 afterRow(result.stored);

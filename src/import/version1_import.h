@@ -31,6 +31,8 @@ struct Version1Record {
 // Reads the table dvd of `folder` (the file name in any case). Throws dbase::TableError,
 // naming the file, when it is missing, damaged or has fewer than eleven fields.
 dbase::Table readVersion1Table(const QString& folder, const QLocale& locale = QLocale());
+// The same as a reader of its rows, every check done.
+dbase::TableReader openVersion1Table(const QString& folder, const QLocale& locale = QLocale());
 
 // What a version-1 row (at least eleven texts) becomes.
 Version1Record version1Record(const QStringList& fields);

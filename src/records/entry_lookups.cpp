@@ -41,7 +41,7 @@ bool isBlankEntry(const QString& text) {
 // The entries in the culture's order, texts equal under it in the order of their characters.
 QStringList sortedEntries(const QStringList& entries, const CultureCollation& collation) {
     struct Entry {
-        QCollatorSortKey key;
+        CollationKey key;
         QString text;
     };
     std::vector<Entry> keyed;

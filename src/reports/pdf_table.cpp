@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -183,6 +184,8 @@ std::shared_ptr<const detail::TableLayout> Table::layoutFor(double width) {
     const double lineHeight = metrics.height() / kUnitsPerPoint;
     // Padding inside the cell plus the half of each border line that lies within it.
     const double margin = 2 * m_style.cellPadding + m_style.borderWidth;
+    layout->lineHeight = lineHeight;
+    layout->margin = margin;
     const std::size_t columns = std::size_t(columnCount());
     const std::size_t rows = std::size_t(rowCount()) + 1;
     auto text = [this](std::size_t row, std::size_t column) -> const QString& {
@@ -206,6 +209,7 @@ std::shared_ptr<const detail::TableLayout> Table::layoutFor(double width) {
     layout->columnWidths = divideWidth(natural, width);
 
     layout->rowHeights.resize(rows);
+    layout->rowLines.resize(rows);
     layout->wrapped.resize(rows * columns);
     for (std::size_t r = 0; r < rows; ++r) {
         qsizetype lines = 1;
@@ -220,6 +224,7 @@ std::shared_ptr<const detail::TableLayout> Table::layoutFor(double width) {
             lines = std::max(lines, fits ? cell.count(u'\n') + 1
                                          : wrapLines(cell, font, inner * kUnitsPerPoint).size());
         }
+        layout->rowLines[r] = lines;
         layout->rowHeights[r] = double(lines) * lineHeight + margin;
     }
     m_layout = layout;
@@ -233,8 +238,24 @@ TablePage Table::createTablePage(const QRectF& area) {
     page.m_style = m_style;
     page.m_area = area;
     page.m_firstRow = m_nextRow;
-    const std::vector<double>& heights = page.m_layout->rowHeights;
+    const detail::TableLayout& layout = *page.m_layout;
+    const std::vector<double>& heights = layout.rowHeights;
     double used = heights[0];
+    const std::size_t next = std::size_t(m_nextRow) + 1;
+    if (m_nextRow < rowCount() && (m_nextLine > 0 || used + heights[next] > area.height() + 1e-6)) {
+        // A row taller than the area alone: as many of its lines as fit, at least one.
+        const double room = (area.height() - used - layout.margin) / layout.lineHeight;
+        const qsizetype fit = std::max<qsizetype>(1, qsizetype(std::floor(room + 1e-6)));
+        page.m_rowCount = 1;
+        page.m_firstLine = m_nextLine;
+        page.m_lineCount = std::min(fit, layout.rowLines[next] - m_nextLine);
+        m_nextLine += page.m_lineCount;
+        if (m_nextLine >= layout.rowLines[next]) {
+            m_nextLine = 0;
+            ++m_nextRow;
+        }
+        return page;
+    }
     while (m_nextRow < rowCount()) {
         const double height = heights[std::size_t(m_nextRow) + 1];
         if (page.m_rowCount > 0 && used + height > area.height() + 1e-6)
@@ -247,6 +268,10 @@ TablePage Table::createTablePage(const QRectF& area) {
 }
 
 double TablePage::height() const {
+    if (m_lineCount >= 0)
+        return std::min(m_layout->rowHeights.front() + double(m_lineCount) * m_layout->lineHeight +
+                            m_layout->margin,
+                        m_area.height());
     const auto first = m_layout->rowHeights.begin() + m_firstRow + 1;
     const double rows = std::accumulate(first, first + m_rowCount, m_layout->rowHeights.front());
     return std::min(rows, m_area.height());
@@ -268,6 +293,16 @@ void TablePage::paint(QPainter& painter) const {
     const double ascent = metrics.ascent() / kUnitsPerPoint;
     const Qt::Alignment horizontal = m_style.alignment & Qt::AlignHorizontal_Mask;
     const Qt::Alignment vertical = m_style.alignment & Qt::AlignVertical_Mask;
+    // On the pages of an over-tall row its lines run from the top, taking up where the last
+    // page left off.
+    const bool partial = m_lineCount >= 0;
+    const auto rowHeight = [&](qsizetype i) {
+        if (i < 0)
+            return layout.rowHeights.front();
+        if (partial)
+            return double(m_lineCount) * lineHeight + layout.margin;
+        return layout.rowHeights[std::size_t(m_firstRow + i + 1)];
+    };
 
     painter.save();
     // Only a row taller than the whole area reaches past it; cut it off at the area's edge.
@@ -277,10 +312,12 @@ void TablePage::paint(QPainter& painter) const {
     for (qsizetype i = -1; i < m_rowCount && top < bottom; ++i) {
         const bool header = i < 0;
         const qsizetype row = header ? 0 : m_firstRow + i + 1;
-        const double height = layout.rowHeights[std::size_t(row)];
+        const double height = rowHeight(i);
         const QStringList& cells = header ? m_contents->header : m_contents->rows[row - 1];
         // A row cut off at the area's edge shows its beginning rather than its middle.
-        const Qt::Alignment rowVertical = top + height > bottom + 1e-6 ? Qt::AlignTop : vertical;
+        const Qt::Alignment rowVertical = !header && partial             ? Qt::AlignTop
+                                          : top + height > bottom + 1e-6 ? Qt::AlignTop
+                                                                         : vertical;
         const QColor background = header               ? m_style.headerBackground
                                   : (row - 1) % 2 == 0 ? m_style.bodyBackground
                                                        : m_style.alternateBackground;
@@ -294,6 +331,8 @@ void TablePage::paint(QPainter& painter) const {
             const QRectF inner(left[c] + inset, top + inset, layout.columnWidths[c] - 2 * inset,
                                height - 2 * inset);
             const std::size_t cell = std::size_t(row) * columns + c;
+            if (!header && partial && m_firstLine > 0 && !layout.wrapped[cell])
+                continue; // its one line was on the row's first page
             if (!layout.wrapped[cell]) {
                 // Placed by hand from the width measured for the layout: much cheaper than
                 // letting the painter lay out a rectangle for each of thousands of cells.
@@ -311,7 +350,9 @@ void TablePage::paint(QPainter& painter) const {
                 painter.drawText(QPointF(x, baseline) * kUnitsPerPoint, text);
                 continue;
             }
-            const QStringList lines = wrapLines(text, font, inner.width() * kUnitsPerPoint);
+            QStringList lines = wrapLines(text, font, inner.width() * kUnitsPerPoint);
+            if (!header && partial)
+                lines = lines.mid(m_firstLine, m_lineCount);
             const double block = double(lines.size()) * lineHeight;
             double y = inner.y();
             if (rowVertical & Qt::AlignVCenter)
@@ -340,7 +381,7 @@ void TablePage::paint(QPainter& painter) const {
         for (qsizetype i = -1; i < m_rowCount && y < bottom; ++i) {
             painter.drawLine(QPointF(left.front(), y) * kUnitsPerPoint,
                              QPointF(left.back(), y) * kUnitsPerPoint);
-            y += layout.rowHeights[std::size_t(i < 0 ? 0 : m_firstRow + i + 1)];
+            y += rowHeight(i);
         }
         painter.drawLine(QPointF(left.front(), bottom) * kUnitsPerPoint,
                          QPointF(left.back(), bottom) * kUnitsPerPoint);

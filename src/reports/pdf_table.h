@@ -3,8 +3,9 @@
 // A ruled table under a header row, cut into table pages: each table page takes the next rows
 // that fit into a rectangle, continuing where the previous one stopped. Long cell texts wrap
 // within their cell (at word boundaries where they can, anywhere where a word alone is too
-// wide), so no text runs over its neighbours; a row taller than the rectangle still gets a
-// table page of its own, cut off at the rectangle's edge, so that cutting always ends.
+// wide), so no text runs over its neighbours. A row taller than the rectangle starts on a
+// table page of its own and goes on over the next ones, each taking the next lines of its
+// cells under the header, so that every line is printed once and cutting always ends.
 
 #include "catalog/data_set.h"
 
@@ -63,6 +64,9 @@ struct TableLayout {
     double width = -1;
     std::vector<double> columnWidths;
     std::vector<double> rowHeights;
+    std::vector<qsizetype> rowLines; // the lines of each row's tallest cell
+    double lineHeight = 0;
+    double margin = 0; // padding and border within a cell, above and below its lines
     // Per cell, by (row * columns + column): the width of its widest line, and whether it
     // takes more than one line.
     std::vector<float> advances;
@@ -76,6 +80,10 @@ public:
     // The body rows this page holds, [firstRow, firstRow + rowCount), counted from 0.
     qsizetype firstRow() const { return m_firstRow; }
     qsizetype rowCount() const { return m_rowCount; }
+    // A page that holds part of a row taller than the area: the lines [firstLine,
+    // firstLine + lineCount) of its one row. lineCount is -1 on a page of whole rows.
+    qsizetype firstLine() const { return m_firstLine; }
+    qsizetype lineCount() const { return m_lineCount; }
     const QRectF& area() const { return m_area; }
     // The height the header and rows take, at most the area's.
     double height() const;
@@ -92,6 +100,8 @@ private:
     QRectF m_area;
     qsizetype m_firstRow = 0;
     qsizetype m_rowCount = 0;
+    qsizetype m_firstLine = 0;
+    qsizetype m_lineCount = -1;
 };
 
 class Table {
@@ -116,8 +126,9 @@ public:
     const TableStyle& style() const { return m_style; }
 
     bool allTablePagesCreated() const { return m_nextRow >= rowCount(); }
-    // The header and the next rows that fit into `area` (in points); at least one row while
-    // rows remain. The table spans the area's width.
+    // The header and the next rows that fit into `area` (in points); at least one row, or
+    // the next lines of a row taller than the area, while rows remain. The table spans the
+    // area's width.
     TablePage createTablePage(const QRectF& area);
 
 private:
@@ -128,6 +139,7 @@ private:
     std::shared_ptr<const detail::TableLayout> m_layout;
     TableStyle m_style;
     qsizetype m_nextRow = 0;
+    qsizetype m_nextLine = 0; // within m_nextRow, when an over-tall row is under way
 };
 
 } // namespace pdf

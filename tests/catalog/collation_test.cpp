@@ -37,6 +37,50 @@ TEST(CultureCollation, OrdersAlphabetThenAccentsThenCaseLowerFirst) {
     EXPECT_TRUE(collation.equal(u"Same", u"Same"));
 }
 
+// Danish and Maltese put capitals first in their own tailoring; the program keeps lower case
+// first everywhere, while each culture keeps its alphabet (Danish: z < æ < ø < å).
+TEST(CultureCollation, LowerCaseFirstInEveryCultureWithItsOwnAlphabet) {
+    const struct {
+        const char16_t* culture;
+        OrderCase order;
+    } cases[] = {
+        {u"da_DK", {u"alien", u"Alien"}}, {u"da_DK", {u"æble", u"Æble"}},
+        {u"da_DK", {u"Zulu", u"æble"}},   {u"da_DK", {u"Øl", u"Åben"}},
+        {u"mt_MT", {u"alien", u"Alien"}}, {u"mt_MT", {u"ċaw", u"Ċaw"}},
+        {u"de_DE", {u"alien", u"Alien"}}, {u"sv_SE", {u"Zulu", u"Åsa"}},
+        {u"en_US", {u"Åsa", u"Zulu"}},
+    };
+    for (const auto& c : cases) {
+        const CultureCollation collation{QLocale(QString::fromUtf16(c.culture))};
+        EXPECT_TRUE(collation.less(c.order.before, c.order.after))
+            << QString::fromUtf16(c.culture).toStdString() << ": "
+            << QString::fromUtf16(c.order.before).toStdString() << " < "
+            << QString::fromUtf16(c.order.after).toStdString();
+    }
+}
+
+// Sort keys must order exactly as compare() does, also where the collation ignores every
+// character of a text: such a text still sorts after "".
+TEST(CultureCollation, SortKeysOrderAsTheComparison) {
+    const QStringList texts = {u""_s,   u"\x01"_s,  u"\x02"_s, u" "_s,    u"a"_s,
+                               u"A"_s,  u"a\x01"_s, u"á"_s,    u"Æble"_s, u"æble"_s,
+                               u"\t"_s, u"10"_s,    u"9"_s,    u"Zulu"_s, u"日本"_s};
+    for (const char16_t* culture : {u"en_US", u"da_DK", u"ja_JP"}) {
+        const CultureCollation collation{QLocale(QString::fromUtf16(culture))};
+        for (const QString& a : texts) {
+            for (const QString& b : texts) {
+                const int byKey = collation.sortKey(a).compare(collation.sortKey(b));
+                EXPECT_EQ(byKey < 0, collation.less(a, b))
+                    << a.toStdString() << " " << b.toStdString();
+                EXPECT_EQ(byKey == 0, collation.equal(a, b))
+                    << a.toStdString() << " " << b.toStdString();
+            }
+        }
+        EXPECT_TRUE(collation.less(u"", u"\x01"));
+        EXPECT_TRUE(collation.equal(u"\x01", u"\x02"));
+    }
+}
+
 TEST(CultureCollation, BareCLocaleUsesTheRootOrderNotCodePoints) {
     const CultureCollation collation(QLocale::c());
     EXPECT_TRUE(collation.less(u"apple", u"Banana"));

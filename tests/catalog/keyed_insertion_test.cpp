@@ -182,35 +182,45 @@ TEST(KeyedInsertion, HalvingAgreesWithTheLinearWalkWhateverTheOrder) {
     }
 }
 
+// Texts whose sort keys tie or nearly tie: the empty title, titles of control characters only
+// (which the collation ignores, yet never equal to ""), case and accent variants.
 TEST(KeyedInsertion, ABatchGivesWhatInsertingOneByOneGives) {
-    const QStringList titles = {u""_s, u"T"_s, u"t"_s, u"Té"_s, u"Alien"_s, u"alien"_s, u"Zulu"_s};
+    const QStringList titles = {u""_s,      u"\x01"_s, u"\x02\x03"_s, u"\t"_s,   u" "_s,
+                                u"T"_s,     u"t"_s,    u"T\x01"_s,    u"Té"_s,   u"Alien"_s,
+                                u"alien"_s, u"Zulu"_s, u"Æble"_s,     u"æble"_s, u"Øl"_s};
+    const QStringList ids = {u""_s, u"1"_s, u"\x01"_s, u"i"_s, u"I"_s};
     std::mt19937 random(11);
     const auto pick = [&](const QStringList& from) {
         return from[qsizetype(random() % std::uint32_t(from.size()))];
     };
-    for (const bool startSorted : {true, false}) {
-        DataSet one = newCatalog();
-        DataTable& books = one.table(kBooks);
-        for (const QString& title : {u"Zulu"_s, u"T"_s, u"Alien"_s})
-            books.appendRow(rowFromTexts(books, book(title, u"1"_s)));
-        if (startSorted) {
-            books.clearRows();
-            for (const QString& title : {u"Alien"_s, u"T"_s, u"T"_s, u"Zulu"_s})
+    for (const char16_t* culture : {u"en_US", u"da_DK"}) {
+        const CultureCollation collation{QLocale(QString::fromUtf16(culture))};
+        for (const bool startSorted : {true, false}) {
+            DataSet one = newCatalog();
+            DataTable& books = one.table(kBooks);
+            const QStringList start =
+                startSorted ? QStringList{u""_s, u"Alien"_s, u"T"_s, u"T"_s, u"Zulu"_s}
+                            : QStringList{u"Zulu"_s, u"T"_s, u"Alien"_s};
+            for (const QString& title : start)
                 books.appendRow(rowFromTexts(books, book(title, u"1"_s)));
-        }
-        DataSet batched = one;
-        {
-            SortedBatch batch(batched.table(kBooks), sortedKey(CatalogTable::Books), collation());
-            for (int i = 0; i < 400; ++i) {
-                const QStringList texts =
-                    book(pick(titles), QString::number(random() % 4), QString::number(i));
-                const DataRow row = rowFromTexts(one.table(kBooks), texts);
-                const bool replaced = insertSorted(one.table(kBooks), row,
-                                                   sortedKey(CatalogTable::Books), collation())
-                                          .replaced;
-                ASSERT_EQ(batch.insert(row), replaced) << i;
+            for (CatalogTable which : {CatalogTable::Books, CatalogTable::Publishers}) {
+                DataSet batched = one;
+                DataTable& table = one.table(tableName(which));
+                {
+                    SortedBatch batch(batched.table(tableName(which)), sortedKey(which), collation);
+                    for (int i = 0; i < 600; ++i) {
+                        QStringList texts = which == CatalogTable::Books
+                                                ? book(pick(titles), pick(ids), QString::number(i))
+                                                : QStringList{pick(titles), QString::number(i)};
+                        const DataRow row = rowFromTexts(table, texts);
+                        insertSorted(table, row, sortedKey(which), collation);
+                        batch.insert(row);
+                    }
+                }
+                EXPECT_EQ(batched, one)
+                    << QString::fromUtf16(culture).toStdString()
+                    << (startSorted ? " sorted " : " unsorted ") << tableName(which).toStdString();
             }
         }
-        EXPECT_EQ(batched, one) << (startSorted ? "sorted" : "unsorted");
     }
 }

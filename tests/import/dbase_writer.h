@@ -84,6 +84,39 @@ inline QList<FieldSpec> version1Fields() {
             {"LENGTH", 'N', 4}, {"STORE", 'C', 20},    {"PURCHASED", 'D', 8}, {"OWNED", 'L', 1}};
 }
 
+// A memo file holding `memos` one after the other from block 1, in the dBASE III layout
+// (512-byte blocks, each text ended by 0x1A 0x1A) or the dBASE IV one (the block size at
+// offset 20, each text behind FF FF 08 00 and a length that counts those eight bytes).
+// `blocks` receives each memo's first block, as the table's memo field gives it.
+struct MemoSpec {
+    QList<QByteArray> memos;
+    bool dBase4 = false;
+    int blockSize = 512;
+};
+
+inline QByteArray memoFile(const MemoSpec& spec, QList<QByteArray>* blocks = nullptr) {
+    const int blockSize = spec.dBase4 ? spec.blockSize : 512;
+    QByteArray bytes(blockSize, '\0');
+    if (spec.dBase4)
+        putLe(bytes, 20, quint32(blockSize), 2);
+    for (const QByteArray& memo : spec.memos) {
+        if (blocks)
+            blocks->append(QByteArray::number(bytes.size() / blockSize).rightJustified(10, ' '));
+        if (spec.dBase4) {
+            QByteArray head(8, '\0');
+            head[0] = head[1] = char(0xFF);
+            head[2] = 0x08;
+            putLe(head, 4, quint32(memo.size() + 8), 4);
+            bytes.append(head + memo);
+        } else {
+            bytes.append(memo + "\x1A\x1A");
+        }
+        bytes.append(QByteArray((blockSize - bytes.size() % blockSize) % blockSize, '\0'));
+    }
+    putLe(bytes, 0, quint32(bytes.size() / blockSize), 4); // the next free block
+    return bytes;
+}
+
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();

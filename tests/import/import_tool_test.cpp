@@ -44,7 +44,8 @@ TEST(ImportTool, ImportsIntoANewOrAnExistingCatalog) {
     writeDataSetXml(existing, old);
     run = runTool({u"import-v1"_s, dir.path(), old});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    const DataTable& books = readDataSetXml(old, newCatalog()).table(kBooks);
+    const DataSet updated = readDataSetXml(old, newCatalog());
+    const DataTable& books = updated.table(kBooks);
     ASSERT_EQ(books.rowCount(), 3);
     EXPECT_EQ(books.text(1, BookTitle), u"Kept"_s);
 }

@@ -110,6 +110,27 @@ TEST_F(ImportViewTest, WithAutosaveTheFileIsWrittenOnceWithEveryRow) {
     EXPECT_EQ(catalog::readDataSetXml(path, catalog::newCatalog()), form->books);
 }
 
+TEST_F(ImportViewTest, AFailedAutosaveKeepsTheImportedRowsAndSaysWhichFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"gone/c.dvd"_s);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"gone"_s));
+    desktop.saveNames.push_back(path);
+    form->menuItem4_Click();
+    form->autosave->setChecked(true);
+    ASSERT_TRUE(QDir(dir.filePath(u"gone"_s)).removeRecursively());
+    writeTable({dvd("1", "A", "S"), dvd("2", "B", "S")});
+    openImportView();
+    desktop.boxes.clear();
+    form->button32_Click();
+    EXPECT_EQ(titles(), (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_TRUE(form->changed);
+    EXPECT_EQ(form->label55->text(), u"2 rows were imported, but c.dvd could not be written."_s);
+    EXPECT_TRUE(form->panel20->isVisibleTo(form.get()));
+    ASSERT_EQ(desktop.boxes.size(), 1); // the write's own warning, no update question
+    EXPECT_TRUE(desktop.boxes.first().text.contains(QDir::toNativeSeparators(path)))
+        << desktop.boxes.first().text.toStdString();
+}
+
 TEST_F(FormTest, HelpOpensTheWorkingDirectorysHelpFileOrSaysWhereItLooked) {
     QTemporaryDir dir;
     form->MyPath = dir.path() + u'/';

@@ -72,7 +72,7 @@ TEST(Version1Import, EachRowBecomesFourInsertionsByFieldPosition) {
     book[BookLength] = u"120"_s;
     book[BookGenre] = u"Drama"_s;
     book[BookStore] = u"Video World"_s;
-    book[BookPurchaseDate] = u"3/15/04"_s;
+    book[BookPurchaseDate] = u"3/15/2004"_s;
     const DataTable& books = set.table(kBooks);
     ASSERT_EQ(books.rowCount(), 1);
     EXPECT_EQ(rowTexts(books.row(0)), book); // studio, price, series and the rest empty
@@ -100,6 +100,26 @@ TEST(Version1Import, LiveRowsEnterAtTheirSortedPlaces) {
     EXPECT_EQ(set.table(kPublishers).rowCount(), 1);
 }
 
+// The import's batches give the catalog that storing the rows one by one gives, with empty
+// and control-character titles, repeated keys and rows already in the catalog.
+TEST(Version1Import, TheImportGivesWhatStoringRowByRowGives) {
+    const QList<QByteArray> titles = {"", "\x01", "\x02\x03", "T", "t", "Heat", "heat", " "};
+    TableSpec layout{version1Fields(), {}};
+    for (int i = 0; i < 60; ++i)
+        layout.rows.append(dvd(QByteArray::number(i % 4), titles[i % titles.size()],
+                               "S" + QByteArray::number(i), i % 3 ? "Shop" : ""));
+    const Version1Folder folder(layout);
+    DataSet batched = newCatalog();
+    for (const QString& title : {u""_s, u"Heat"_s, u"Zulu"_s})
+        insertCatalogRow(batched, CatalogTable::Books, QStringList(BooksColumnCount, title),
+                         collation());
+    DataSet oneByOne = batched;
+    ASSERT_TRUE(importVersion1(folder.path(), batched, collation(), {}, kUs).ok());
+    for (const QStringList& row : readVersion1Table(folder.path(), kUs).rows)
+        storeVersion1Row(oneByOne, row, collation());
+    EXPECT_EQ(batched, oneByOne);
+}
+
 TEST(Version1Import, FailuresBeforeTheFirstRowStoreNothing) {
     QList<FieldSpec> tenFields = version1Fields().mid(0, 10);
     TableSpec ten{tenFields, {{{"1", "Heat"}}}};
@@ -111,6 +131,12 @@ TEST(Version1Import, FailuresBeforeTheFirstRowStoreNothing) {
     truncated.chop(30);
     Version1Folder damaged(QList<RowSpec>{});
     ASSERT_TRUE(writeFile(damaged.dir.filePath(u"dvd.dbf"_s), truncated));
+    // The last row's memo points into a memo file that is not there.
+    TableSpec memo{version1Fields() << FieldSpec{"NOTES2", 'M', 10},
+                   {dvd("1", "A"), dvd("2", "B"), dvd("3", "C")},
+                   0x8B};
+    memo.rows[2].cells.append("         1");
+    const Version1Folder noMemo(memo);
     const QTemporaryDir noTable;
 
     struct Case {
@@ -121,6 +147,7 @@ TEST(Version1Import, FailuresBeforeTheFirstRowStoreNothing) {
         {tooFew.path(), u"has 10 fields"_s},
         {dbase7.path(), u"dBASE 7"_s},
         {damaged.path(), u"promises 2 rows"_s},
+        {noMemo.path(), u"dvd.dbt is missing"_s},
         {noTable.path(), u"holds no table dvd.dbf"_s},
         {noTable.path() + u"/missing"_s, u"does not exist"_s},
     };

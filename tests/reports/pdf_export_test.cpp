@@ -186,29 +186,40 @@ TEST(PdfExport, LongTextsStayInsideTheirCells) {
     EXPECT_EQ(longWordSeen, longWord) << "the long word is broken, not cut short";
 }
 
-TEST(PdfExport, RowTallerThanThePageGetsAPageOfItsOwn) {
+// A 2,000-word review goes on over the next pages from the line where each page ends, under
+// the repeated header: every word once, in order; the rows around it keep their own pages.
+TEST(PdfExport, RowTallerThanThePageGoesOnOverTheNextPages) {
     QTemporaryDir dir;
-    const QString huge = u"words that go on and on "_s.repeated(600);
-    const QString path = createpdfreport(makeReport(2, 3,
-                                                    [&](qsizetype row, qsizetype column) {
-                                                        if (column == 0)
-                                                            return rowMarker(row);
-                                                        return row == 1 ? huge : u"short"_s;
-                                                    }),
-                                         2, dir.path());
-    ASSERT_EQ(pageSizes(path).size(), 3);
-    for (int page = 1; page <= 3; ++page) {
+    QStringList review;
+    for (int i = 1; i <= 2000; ++i)
+        review.append(u"w"_s + QString::number(i).rightJustified(4, u'0'));
+    const QString path =
+        createpdfreport(makeReport(2, 3,
+                                   [&](qsizetype row, qsizetype column) {
+                                       if (column == 0)
+                                           return rowMarker(row);
+                                       return row == 1 ? review.join(u' ') : u"short"_s;
+                                   }),
+                        2, dir.path());
+    const qsizetype pages = pageSizes(path).size();
+    ASSERT_GE(pages, 4);
+    QStringList printed;
+    for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE(page);
-        // Each row starts on its own page, the cut-off one with its beginning in sight.
-        const QList<Word> words = pageWords(path, page);
-        const auto marker = std::find_if(words.begin(), words.end(), [&](const Word& word) {
-            return word.text == rowMarker(page - 1);
-        });
-        ASSERT_NE(marker, words.end());
-        EXPECT_LT(marker->box.bottom(), 790.0);
+        QStringList texts;
+        for (const Word& word : pageWords(path, page)) {
+            texts.append(word.text);
+            if (word.text.size() == 5 && word.text.startsWith(u'w'))
+                printed.append(word.text);
+        }
+        EXPECT_TRUE(texts.contains(u"C1"_s) && texts.contains(u"C2"_s)) << "header";
+        EXPECT_EQ(texts.contains(u"R001"_s), page == 1);
+        EXPECT_EQ(texts.contains(u"R002"_s), page == 2) << "the marker's one line, first";
+        EXPECT_EQ(texts.contains(u"R003"_s), page == pages);
     }
-    // The cut-off row ends at the table area and leaves the band above the page label clear.
-    const QImage page = pageImage(path, 2);
+    EXPECT_EQ(printed, review);
+    // The continued row ends at the table area and leaves the band above the page label clear.
+    const QImage page = pageImage(path, 3);
     ASSERT_FALSE(page.isNull());
     int inked = 0;
     for (int y = 793; y < 799; ++y) {

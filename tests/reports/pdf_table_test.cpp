@@ -19,10 +19,11 @@ pdf::Table tableOf(const catalog::DataTable& report) {
 
 } // namespace
 
-// Whatever the area, cutting ends, every page holds at least one row, and every row lands on
-// exactly one page in order.
+// Whatever the area, cutting ends, every page holds at least one row or a part of one, and
+// every row lands in order on one page, or (when taller than the area) line by line on
+// consecutive pages that hold each of its lines once.
 TEST(PdfTable, TablePagesCoverEveryRowOnceWhateverTheAreaHeight) {
-    const QString tall = u"line\n"_s.repeated(30) + u"end"_s;
+    const QString tall = u"line\n"_s.repeated(30) + u"end"_s; // 31 lines
     const catalog::DataTable report =
         makeReport(3, 25, [&](qsizetype row, qsizetype column) -> QString {
             if (row % 7 == 3 && column == 1)
@@ -34,16 +35,32 @@ TEST(PdfTable, TablePagesCoverEveryRowOnceWhateverTheAreaHeight) {
         pdf::Table table = tableOf(report);
         const QRectF area(48, 120, 500, height);
         qsizetype next = 0;
+        qsizetype linesDone = 0; // of the row under way
         int pages = 0;
         while (!table.allTablePagesCreated()) {
-            ASSERT_LT(++pages, 100);
+            ASSERT_LT(++pages, 2000);
             const pdf::TablePage page = table.createTablePage(area);
             EXPECT_EQ(page.firstRow(), next);
             EXPECT_GE(page.rowCount(), 1);
-            EXPECT_LE(page.height(), height + 1e-6);
-            next += page.rowCount();
+            if (page.lineCount() < 0) {
+                EXPECT_EQ(linesDone, 0) << "a part of a row was left out";
+                EXPECT_LE(page.height(), height + 1e-6);
+                next += page.rowCount();
+                continue;
+            }
+            EXPECT_EQ(page.rowCount(), 1);
+            EXPECT_EQ(page.firstLine(), linesDone);
+            EXPECT_GE(page.lineCount(), 1);
+            linesDone += page.lineCount();
+            const qsizetype rowLines = page.firstRow() % 7 == 3 ? 31 : 1;
+            ASSERT_LE(linesDone, rowLines);
+            if (linesDone == rowLines) {
+                linesDone = 0;
+                ++next;
+            }
         }
         EXPECT_EQ(next, report.rowCount());
+        EXPECT_EQ(linesDone, 0);
         if (height == 5000.0) {
             EXPECT_EQ(pages, 1);
         }
