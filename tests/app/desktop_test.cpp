@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -77,14 +78,14 @@ TEST(SaveDialog, AsksAboutTheCompletedNameBeforeClosing) {
 
     BoxAnswer seen;
     answerNextBox(QMessageBox::No, seen);
-    dialog.accept();
+    static_cast<QDialog&>(dialog).accept(); // the dialog's Save button
     EXPECT_TRUE(seen.text.contains(u"films.dvd"_s)) << seen.text.toStdString();
     EXPECT_EQ(seen.defaultButton, QMessageBox::No);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 
     answerNextBox(QMessageBox::Yes, seen);
-    dialog.accept();
+    static_cast<QDialog&>(dialog).accept(); // the dialog's Save button
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
@@ -96,6 +97,6 @@ TEST(SaveDialog, AsksAboutTheCompletedNameBeforeClosing) {
     Q_EMIT other.filterSelected(u"XML Files(*.XML)"_s);
     other.open();
     EXPECT_EQ(other.selectedFiles(), QStringList{dir.filePath(u"list.XML"_s)});
-    other.accept();
+    static_cast<QDialog&>(other).accept();
     EXPECT_EQ(other.result(), QDialog::Accepted);
 }

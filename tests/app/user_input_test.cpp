@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
 
@@ -42,7 +43,8 @@ void turnWheel(QWidget* widget, int notches) {
     const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
     QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &wheel);
+    QSpontaneKeyEvent::setSpontaneous(&wheel); // as from the window system: it may travel up
+    QApplication::instance()->notify(widget, &wheel);
 }
 
 } // namespace

@@ -222,17 +222,21 @@ TEST_F(RecordCommandsTest, GridEditsOfTheLiveCatalogMarkItChanged) {
             for (const QChar key : c.typed)
                 QTest::keyClicks(QApplication::focusWidget(), QString(key));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents(); // the editor commits once the key is handled
         }
         EXPECT_EQ(titleAndId(), c.after);
         EXPECT_EQ(form->changed, c.changes);
     }
 
-    // F2 and Return on an unset cell: the editor gives back nothing, the cell stays unset.
+    // An editor opened on an unset cell and closed by Return gives back nothing: the cell
+    // stays unset. (F2 is the window's Edit DVD key.)
     form->bindGridToCatalog();
     form->changed = false;
-    form->dataGrid1->setCurrentIndex(form->gridModel->index(0, BookYear));
-    QTest::keyClick(form->dataGrid1, Qt::Key_F2);
+    form->dataGrid1->edit(form->gridModel->index(0, BookYear));
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    ASSERT_TRUE(form->dataGrid1->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits once the key is handled
     EXPECT_FALSE(table(kBooks).row(0).isSet(BookYear));
     EXPECT_FALSE(form->changed);
 }

@@ -285,12 +285,15 @@ TEST_F(ReportWindowTest, AnUnsetCellStaysUnsetUnlessATextIsTyped) {
     grid->setFocus();
     for (const int row : {0, 1}) {
         grid->setCurrentIndex(grid->model()->index(row, 0));
-        if (row == 0)
-            QTest::keyClick(grid, Qt::Key_F2);
+        if (row == 0) // the editor opens on the cell's (empty) text; F2 is the window's Edit DVD
+            grid->edit(grid->currentIndex());
         else
             for (const QChar key : u"Heat"_s) // each key to whatever has the focus
                 QTest::keyClicks(QApplication::focusWidget(), QString(key));
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << row;
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget())) << row;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents(); // the editor commits once the key is handled
     }
     const catalog::DataTable& shown = std::as_const(form->rptds).table(0);
     EXPECT_FALSE(shown.row(0).isSet(0));
