@@ -22,7 +22,7 @@ void importVersion1Command(const QStringList& args, std::FILE*) {
     QString reason;
     try {
         catalog::DataSet set = QFileInfo::exists(catalogPath)
-                                   ? catalog::readDataSetXml(catalogPath, catalog::newCatalog())
+                                   ? catalog::readCatalogFile(catalogPath)
                                    : catalog::newCatalog();
         const legacy::ImportResult result =
             legacy::importVersion1(folder, set, catalog::CultureCollation());

@@ -16,7 +16,7 @@ namespace tool {
 namespace {
 
 catalog::DataSet openCatalog(const QString& path) {
-    return catalog::readDataSetXml(path, catalog::newCatalog());
+    return catalog::readCatalogFile(path);
 }
 
 // "--fields" names fields as the designer lists them; any letter case is taken.

@@ -24,7 +24,7 @@ QToolButton* newToolButton(QWidget* parent, const QString& name, int x, const QS
     button->setIcon(QIcon(u":/icons/"_s + icon + u".svg"_s));
     button->setIconSize(QSize(28, 28));
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    takeFocusWhenClicked(button);
     return button;
 }
 
@@ -102,6 +102,7 @@ void Form1::buildCollectionView() {
     deleteRows->setShortcutContext(Qt::WidgetShortcut);
     dataGrid1->addAction(deleteRows);
     connect(deleteRows, &QAction::triggered, this, &Form1::deleteGridRows);
+    connect(gridModel, &DataTableModel::tableEdited, this, &Form1::gridEdited);
 
     buildSearchBar();
 }

@@ -1,5 +1,7 @@
 #include "app/controls.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,4 +38,36 @@ QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& geometr
     box->setMaxLength(kUnlimitedLength);
     box->setAcceptDrops(false);
     return box;
+}
+
+void takeFocusWhenClicked(QWidget* button) {
+    button->setFocusPolicy(Qt::ClickFocus);
+}
+
+namespace {
+
+// An ignored wheel event that a filter has taken goes on to the parents, up to the scrolling
+// view.
+class WheelToParent final : public QObject {
+public:
+    explicit WheelToParent(QComboBox* box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel || m_box->hasFocus())
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QComboBox* m_box;
+};
+
+} // namespace
+
+void wheelPicksOnlyWhenFocused(QComboBox* box) {
+    // Not the wheel focus: the wheel alone never puts the focus in the box.
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(new WheelToParent(box));
 }

@@ -8,6 +8,7 @@
 
 #include <limits>
 
+class QComboBox;
 class QFont;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,15 @@ QLabel* newLabel(QWidget* parent, const QString& name, const QString& text, cons
 // is given; it takes no drops unless its view makes it a drop target.
 QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& geometry);
 inline constexpr int kUnlimitedLength = std::numeric_limits<int>::max();
+
+// A button that takes the keyboard focus when clicked, though it is no tab stop: the box that
+// had the focus is left first, so its leave handler runs before the click's handler and an
+// open cell editor commits before the command acts.
+void takeFocusWhenClicked(QWidget* button);
+
+// The wheel over a combo box without the focus scrolls what holds it instead of changing the
+// box's value; once the user has put the focus in the box, the wheel picks as usual.
+void wheelPicksOnlyWhenFocused(QComboBox* box);
 
 // The window's font family at another size and weight.
 QFont windowFont(qreal pointSize, bool bold);

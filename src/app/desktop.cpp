@@ -61,18 +61,37 @@ QStringList filterPatterns(const QString& filter) {
     return patterns;
 }
 
-QString withDefaultExtension(const QString& path, const QString& chosenPattern,
-                             const QString& defaultExtension) {
-    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
-        return path;
+QString extensionForPattern(const QString& chosenPattern, const QString& defaultExtension) {
     // "*.dvd" names one extension; "*.*", "*" or a list of patterns do not.
-    QString extension = defaultExtension;
     if (chosenPattern.startsWith(u"*."_s) && !chosenPattern.contains(u';') &&
         !chosenPattern.mid(2).contains(u'*') && !chosenPattern.mid(2).contains(u'?'))
-        extension = chosenPattern.mid(2);
-    if (extension.isEmpty())
-        return path;
-    return path + u'.' + extension;
+        return chosenPattern.mid(2);
+    return defaultExtension;
+}
+
+void setUpSaveDialog(QFileDialog& dialog, const FileDialogSettings& settings) {
+    // The toolkit's own dialog adds the extension before it asks about replacing a file; a
+    // desktop's native one would ask about the name as typed, and the completed name would
+    // replace a file unasked.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!settings.title.isEmpty())
+        dialog.setWindowTitle(settings.title);
+    dialog.setNameFilters(qtNameFilters(settings.filter));
+    const auto suffixFor = [&dialog, settings](const QString& nameFilter) {
+        dialog.setDefaultSuffix(extensionForPattern(patternOfNameFilter(settings, nameFilter),
+                                                    settings.defaultExtension));
+    };
+    suffixFor(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFor);
+    const QFileInfo start(initialPath(settings));
+    if (settings.fileName.isEmpty()) {
+        dialog.setDirectory(start.absoluteFilePath());
+    } else {
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
 }
 
 bool QtDesktop::askYesNo(QWidget* parent, const QString& text, const QString& caption) {
@@ -113,22 +132,11 @@ std::optional<QString> QtDesktop::openFileName(QWidget* parent,
 
 std::optional<QString> QtDesktop::saveFileName(QWidget* parent,
                                                const FileDialogSettings& settings) {
-    // The dialog asks before replacing an existing file; the extension is added by us, so a
-    // name typed without one is checked again once it has it.
-    QString chosenFilter;
-    const QString typed =
-        QFileDialog::getSaveFileName(parent, settings.title, initialPath(settings),
-                                     qtNameFilters(settings.filter).join(u";;"_s), &chosenFilter);
-    if (typed.isEmpty())
+    QFileDialog dialog(parent);
+    setUpSaveDialog(dialog, settings);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    const QString path = withDefaultExtension(typed, patternOfNameFilter(settings, chosenFilter),
-                                              settings.defaultExtension);
-    if (path != typed && QFileInfo::exists(path) &&
-        !askYesNo(parent,
-                  QFileInfo(path).fileName() + u" already exists.\nDo you want to replace it?"_s,
-                  settings.title.isEmpty() ? u"Save As"_s : settings.title))
-        return std::nullopt;
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return QDir::toNativeSeparators(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
 }
 
 bool QtDesktop::openWithAssociatedProgram(const QUrl& url) {

@@ -56,10 +56,15 @@ public:
 QStringList qtNameFilters(const QString& filter);
 // The patterns of the filter's pairs, in order ("*.dvd", "*.XML", ...).
 QStringList filterPatterns(const QString& filter);
-// A path the user typed without an extension gets the one of the chosen pattern ("*.dvd"
-// gives ".dvd"); a wildcard pattern gives the default extension instead.
-QString withDefaultExtension(const QString& path, const QString& chosenPattern,
-                             const QString& defaultExtension);
+// The extension a name typed without one gets: that of the chosen pattern ("*.dvd" gives
+// "dvd"); a wildcard pattern gives the default extension instead.
+QString extensionForPattern(const QString& chosenPattern, const QString& defaultExtension);
+
+class QFileDialog;
+// Sets up a save dialog: title, filter, name to start from, and the extension of the chosen
+// filter added to a name typed without one. The dialog asks before replacing a file under
+// the completed name while it is still open, with No as the default; No goes back to it.
+void setUpSaveDialog(QFileDialog& dialog, const FileDialogSettings& settings);
 
 class QtDesktop final : public Desktop {
 public:

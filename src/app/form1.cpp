@@ -7,13 +7,18 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +36,23 @@ void installFontSubstitutes() {
     if (QFont::substitutes(family).isEmpty())
         QFont::insertSubstitutions(family, {u"Liberation Sans"_s, u"Arimo"_s, u"DejaVu Sans"_s});
 }
+
+// Tells the window of every view shown or hidden, whichever handler did it.
+class ViewSwitchWatch final : public QObject {
+public:
+    ViewSwitchWatch(QObject* parent, std::function<void()> switched)
+        : QObject(parent), m_switched(std::move(switched)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            m_switched();
+        return false;
+    }
+
+private:
+    std::function<void()> m_switched;
+};
 
 QPalette windowPalette(QPalette palette) {
     const QColor maroon(128, 0, 0);
@@ -75,6 +97,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
     buildAboutView();
     buildMenus();
     buildCatalogDialogs();
+    watchViewSwitches();
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindGridToCatalog();
@@ -83,6 +106,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
 // The grids read the catalog and the report set until the widgets are gone, and those
 // members go first.
 Form1::~Form1() {
+    delete m_viewWatch; // views hidden while the window is taken apart are no switches
     gridModel->unbind();
     reportModel->bind(nullptr);
 }
@@ -94,6 +118,57 @@ bool Form1::isShown(const QWidget* widget) const {
 void Form1::showDocked(QWidget* view) {
     view->show();
     dockIn(view, Dock::Fill);
+}
+
+void Form1::watchViewSwitches() {
+    m_viewWatch = new ViewSwitchWatch(this, [this] { viewSwitched(); });
+    for (QWidget* view :
+         {panel14, panel11, panel10, panel17, panel18, panel9, panel2, panel20, panel8})
+        view->installEventFilter(m_viewWatch);
+}
+
+// A handler shows and hides several views one after the other; the focus moves once, when it
+// is done, so no box in between is entered and left on the way.
+void Form1::viewSwitched() {
+    if (m_focusPending)
+        return;
+    m_focusPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_focusPending = false;
+            focusFrontView();
+        },
+        Qt::QueuedConnection);
+}
+
+// Front to back, as the views overlap.
+QWidget* Form1::frontControl() const {
+    if (isShown(panel14))
+        return button36;
+    if (isShown(panel11))
+        return countfield;
+    if (isShown(panel10))
+        return isShown(panel18) ? static_cast<QWidget*>(dataGrid2) : listBox1;
+    if (isShown(panel9))
+        return LNAME;
+    if (isShown(panel2))
+        return isShown(panel20) ? static_cast<QWidget*>(dir) : TITLE;
+    if (isShown(panel8))
+        return dataGrid1;
+    return nullptr;
+}
+
+void Form1::focusFrontView() {
+    QWidget* control = frontControl();
+    if (control && isShown(control)) {
+        if (!control->hasFocus())
+            control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Nothing to go to: at least no hidden control keeps the focus.
+    if (QWidget* focused = focusWidget(); focused && !isShown(focused))
+        focused->clearFocus();
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -110,8 +185,10 @@ void Form1::showEvent(QShowEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    Form1_Closing();
-    event->accept();
+    if (Form1_Closing())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void Form1::Form1_Load() {
@@ -132,9 +209,9 @@ void Form1::Form1_Load() {
     showDocked(panel8);
 }
 
-// The prompt may save, but never holds the window open.
-void Form1::Form1_Closing() {
-    checkforchanges();
+// The prompt may save; the window stays open only when that save failed.
+bool Form1::Form1_Closing() {
+    return checkforchanges();
 }
 
 void Form1::showhidetable() {

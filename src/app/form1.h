@@ -46,10 +46,14 @@ public:
     // --- Window: start-up, shut-down and view switching ---
     QWidget* client = nullptr; // the client area below the menu bar; parent of the views
     void Form1_Load();
-    void Form1_Closing();
+    bool Form1_Closing(); // false: the window stays open
     void showhidetable();
     void resettextboxes();
     void showDocked(QWidget* view); // show a view docked to fill its container
+    // The keyboard focus follows the view in front: whenever a view is shown or hidden, the
+    // first control of the view then in front gets it, once the switching handler is done.
+    QWidget* frontControl() const;
+    void focusFrontView();
 
     // --- Catalog and catalog files ---
     catalog::DataSet books;
@@ -61,7 +65,8 @@ public:
     FileDialogSettings saveFileDialog1; // its file name is the catalog file name
     void buildCatalogDialogs();
     void newvarnath();
-    void checkforchanges();
+    // False when the user chose to save and the write failed: the caller must not go on.
+    bool checkforchanges();
     void checkautosave();
     void menuItem9_Click(); // New
     void menuItem2_Click(); // Open
@@ -69,10 +74,11 @@ public:
     void menuItem4_Click(); // Save As
     void menuItem6_Click(); // Exit
     void openFileDialog1_FileOk(const QString& path);
-    void saveFileDialog1_FileOk(const QString& path);
+    bool saveFileDialog1_FileOk(const QString& path); // false when the write failed
     const QString& catalogFileName() const { return saveFileDialog1.fileName; }
     // Writes the whole catalog; on failure tells the user and returns false.
     bool writeCatalog(const QString& path);
+    bool saveCatalog(); // to the catalog file name; clears `changed` on success
 
     // --- Menus, toolbar and tooltips ---
     QMenu* fileMenu = nullptr;
@@ -119,6 +125,8 @@ public:
     // The live "Books" row at the grid's current row, or -1 when that row names none.
     qsizetype currentRecord() const;
     void deleteGridRows(); // the grid's own row deletion, only while it shows the catalog
+    // After the grid changed the table it shows: an edit of the live catalog marks it changed.
+    void gridEdited();
     QListWidget* queryfield = nullptr;
     QLabel* label50 = nullptr;
     QLineEdit* query = nullptr;
@@ -282,8 +290,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void watchViewSwitches();
+    void viewSwitched();
+
     Desktop& m_desktop;
     bool m_loaded = false;
+    bool m_focusPending = false;
+    QObject* m_viewWatch = nullptr;
 
 public:
     Desktop& desktop() { return m_desktop; }

@@ -1,5 +1,10 @@
 #include "catalog/catalog_schema.h"
 
+#include "catalog/dataset_xml.h"
+
+#include <QDir>
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace catalog {
@@ -83,6 +88,40 @@ DataSet newCatalog() {
         catalog.addTable(std::move(table));
     }
     return catalog;
+}
+
+namespace {
+
+// The file's tables stand exactly as the catalog's: same names, same columns, same order.
+bool hasCatalogShape(const DataSet& file, const DataSet& catalog) {
+    if (file.tableCount() != catalog.tableCount())
+        return false;
+    for (qsizetype t = 0; t < file.tableCount(); ++t) {
+        if (file.table(t).name() != catalog.table(t).name() ||
+            file.table(t).columnNames() != catalog.table(t).columnNames())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DataSet readCatalogFile(const QString& path) {
+    DataSet catalog = newCatalog();
+    // Read once in the file's own shape, which tells what tables it holds; a catalog written
+    // by this program already has the catalog's shape and needs no second reading.
+    DataSet file = readDataSetXml(path);
+    const bool holdsCatalogTable =
+        std::any_of(catalogTables().cbegin(), catalogTables().cend(),
+                    [&](CatalogTable which) { return file.findTable(tableName(which)) >= 0; });
+    if (file.tableCount() > 0 && !holdsCatalogTable)
+        throw FileFormatError(u'"' + QDir::toNativeSeparators(path) +
+                              u"\" is not a catalog: it holds none of the catalog's tables."_s);
+    if (!hasCatalogShape(file, catalog))
+        return readDataSetXml(path, catalog);
+    file.setName(catalog.name());
+    file.setLocale(catalog.locale());
+    return file;
 }
 
 } // namespace catalog

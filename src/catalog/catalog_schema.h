@@ -68,4 +68,11 @@ const QList<CatalogTable>& catalogTables();
 // A fresh, empty catalog: the five tables in order, each with all its columns, no rows.
 DataSet newCatalog();
 
+// Reads a catalog file into a fresh catalog: rows of the five tables, cells of their columns.
+// A data-set file that holds tables but none of the catalog's (a saved report, say) is refused
+// with a FileFormatError saying the named file is not a catalog, so that it never becomes the
+// catalog file and is overwritten by the next save. A file without any table reads as an
+// empty catalog.
+DataSet readCatalogFile(const QString& path);
+
 } // namespace catalog

@@ -57,18 +57,26 @@ bool Form1::writeCatalog(const QString& path) {
     } catch (const std::exception& error) {
         m_desktop.showMessage(this,
                               QString::fromStdString(error.what()) +
-                                  u"\n\nThe catalog is still open and its changes are kept."_s,
+                                  u"\n\nThe catalog was not saved and is still open, with its "
+                                  u"changes."_s,
                               kSaveFailedCaption, MessageIcon::Warning);
         return false;
     }
 }
 
-void Form1::checkforchanges() {
+// Yes saves exactly as the Save command does, asking for a name when there is none. No, and
+// a Save As cancelled from here, let the command go on; only a write that failed holds it
+// back, as going on would throw away the catalog the user just asked to keep.
+bool Form1::checkforchanges() {
     if (!changed)
-        return;
-    // Yes saves exactly as the Save command does, asking for a name when there is none.
-    if (m_desktop.askYesNo(this, u"Do you wish to save changes?"_s, u"Changes Made"_s))
-        menuItem3_Click();
+        return true;
+    if (!m_desktop.askYesNo(this, u"Do you wish to save changes?"_s, u"Changes Made"_s))
+        return true;
+    if (catalogFileName().isEmpty()) {
+        const auto path = m_desktop.saveFileName(this, saveFileDialog1);
+        return !path || saveFileDialog1_FileOk(*path);
+    }
+    return saveCatalog();
 }
 
 void Form1::checkautosave() {
@@ -77,7 +85,8 @@ void Form1::checkautosave() {
 }
 
 void Form1::menuItem9_Click() {
-    checkforchanges();
+    if (!checkforchanges())
+        return;
     newvarnath();
     setupcombos();
     dataGrid1->hide();
@@ -86,7 +95,8 @@ void Form1::menuItem9_Click() {
 }
 
 void Form1::menuItem2_Click() {
-    checkforchanges();
+    if (!checkforchanges())
+        return;
     if (const auto path = m_desktop.openFileName(this, openFileDialog1))
         openFileDialog1_FileOk(*path);
 }
@@ -96,7 +106,7 @@ void Form1::openFileDialog1_FileOk(const QString& path) {
     catalog::DataSet opened;
     try {
         const WaitCursor busy;
-        opened = catalog::readDataSetXml(path, catalog::newCatalog());
+        opened = catalog::readCatalogFile(path);
     } catch (const std::exception& error) {
         m_desktop.showMessage(this,
                               QString::fromStdString(error.what()) +
@@ -115,12 +125,17 @@ void Form1::openFileDialog1_FileOk(const QString& path) {
 }
 
 void Form1::menuItem3_Click() {
-    if (catalogFileName().isEmpty()) {
+    if (catalogFileName().isEmpty())
         menuItem4_Click();
-        return;
-    }
-    if (writeCatalog(catalogFileName()))
-        changed = false;
+    else
+        saveCatalog();
+}
+
+bool Form1::saveCatalog() {
+    if (!writeCatalog(catalogFileName()))
+        return false;
+    changed = false;
+    return true;
 }
 
 void Form1::menuItem4_Click() {
@@ -128,12 +143,13 @@ void Form1::menuItem4_Click() {
         saveFileDialog1_FileOk(*path);
 }
 
-void Form1::saveFileDialog1_FileOk(const QString& path) {
+bool Form1::saveFileDialog1_FileOk(const QString& path) {
     if (!writeCatalog(path))
-        return;
+        return false;
     saveFileDialog1.fileName = path;
     changed = false;
     autosave->show();
+    return true;
 }
 
 void Form1::menuItem6_Click() {

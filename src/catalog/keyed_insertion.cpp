@@ -10,6 +10,10 @@ SortedKey sortedKey(CatalogTable table) {
     const QStringList& columns = columnNames(table);
     if (table == CatalogTable::Books)
         return {columns[BookTitle], {columns[BookTitle], columns[BookId]}};
+    // A loan is one disc lent to one person: a second disc lent to the same name is a loan of
+    // its own, and the first one stays on record while that disc is out.
+    if (table == CatalogTable::LoanedTo)
+        return {columns[LoanName], {columns[LoanName], columns[LoanId]}};
     return {columns.first(), {columns.first()}};
 }
 

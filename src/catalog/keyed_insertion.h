@@ -21,8 +21,8 @@ struct SortedKey {
     QStringList matchColumns; // all must be equal for the stop row to be overwritten
 };
 
-// "Books" scans on "DVD" and matches "DVD" and "ID"; the other tables scan and match on
-// their first column.
+// "Books" scans on "DVD" and matches "DVD" and "ID", "Loaned to" scans on "Name" and matches
+// "Name" and "ID"; the other tables scan and match on their first column.
 SortedKey sortedKey(CatalogTable table);
 
 struct InsertionResult {

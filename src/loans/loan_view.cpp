@@ -79,8 +79,7 @@ void Form1::button10_Click() {
     label24->setText(std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId));
 }
 
-// Nothing typed is checked: an empty name, or the single space left from the last use, is
-// stored as it stands.
+// Nothing typed is checked: an empty name is stored as it stands.
 void Form1::button8_Click() {
     const QString date = loans::loanTimeText(desktop().now());
     addloan(LNAME->text(), LADD->text(), LCIT->text(), LSTATE->text(), LZIP->text(),
@@ -92,24 +91,25 @@ void Form1::button9_Click() {
     clearloan();
 }
 
-// Leaving the loan view, by "Done" or "Cancel", always ends here. The boxes get a single
-// space rather than nothing, and the next Loan Out shows them so.
+// Leaving the loan view, by "Done" or "Cancel", always ends here. The boxes are emptied, so
+// the next loan's name is stored as typed, without a leading space.
 void Form1::clearloan() {
     for (QLineEdit* box : {LNAME, LADD, LSTATE, LZIP, LCIT})
-        box->setText(u" "_s);
+        box->clear();
     panel9->hide();
     panel8->show();
 }
 
-// A return neither marks the catalog changed nor autosaves: the stamp reaches the file with
-// the next save.
+// A return marks the catalog changed, so that closing asks for it, but does not autosave: the
+// stamp reaches the file with the next save.
 void Form1::button11_Click() {
     const QString stamp = loans::loanTimeText(desktop().now());
     const qsizetype record = currentRecord();
     if (std::as_const(books).table(catalog::kLoanedTo).rowCount() == 0 || record < 0)
         return;
     const QString id = std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId);
-    loans::returnLoan(books.table(catalog::kLoanedTo), id, stamp, collation);
+    if (loans::returnLoan(books.table(catalog::kLoanedTo), id, stamp, collation))
+        changed = true;
 }
 
 void Form1::button17_Click() {

@@ -58,6 +58,13 @@ void Form1::deleteGridRows() {
         gridModel->removeRows(row, 1);
 }
 
+// Typing into the live catalog's cells, and rows added or removed there, are changes the
+// close prompt must know of; they are not worth an autosave write each.
+void Form1::gridEdited() {
+    if (!gridShowsSnapshot())
+        changed = true;
+}
+
 void Form1::menuItem8_Click() {
     showhidetable();
     button19->show();
@@ -83,11 +90,14 @@ void Form1::openEntryFormAs(const QString& mode) {
     button19->hide();
 }
 
-// No confirmation, and only the record goes: its review, studio, store and loans stay.
+// No confirmation, and only the record goes: its review, studio, store and loans stay. The
+// deletion waits for the next save; closing before it asks.
 void Form1::button7_Click() {
     const qsizetype current = currentRecord();
-    if (current >= 0)
+    if (current >= 0) {
         books.table(kBooks).removeRow(current);
+        changed = true;
+    }
     bindGridToSnapshot();
     dataGrid1->viewport()->update();
 }

@@ -71,13 +71,17 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
         endInsertRows();
         rows.setText(index.row(), index.column(), text);
         Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+        Q_EMIT tableEdited();
         return true;
     }
-    if (table()->row(index.row()).isSet(index.column()) &&
-        table()->row(index.row()).view(index.column()) == text)
+    // An editor opened and closed on an unset cell without typing leaves it unset, and one
+    // that gives back the cell's text changes nothing.
+    const catalog::DataRow& row = table()->row(index.row());
+    if (row.isSet(index.column()) ? row.view(index.column()) == text : text.isEmpty())
         return false;
     m_set->table(m_tableIndex).setText(index.row(), index.column(), text);
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    Q_EMIT tableEdited();
     return true;
 }
 
@@ -103,6 +107,7 @@ bool DataTableModel::removeRows(int row, int count, const QModelIndex& parent) {
     for (int i = row + count - 1; i >= row; --i)
         rows.removeRow(i);
     endRemoveRows();
+    Q_EMIT tableEdited();
     return true;
 }
 

@@ -39,6 +39,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
+Q_SIGNALS:
+    // The grid changed the bound table: a cell typed into, a row appended by typing on the
+    // line for a new row, or rows removed. Not sent for a rebinding or a refresh.
+    void tableEdited();
+
 private:
     const catalog::DataTable* table() const;
 

@@ -42,6 +42,7 @@ QComboBox* newComboBox(QWidget* parent, const QString& name, const QRect& geomet
     box->lineEdit()->setMaxLength(kUnlimitedLength);
     box->lineEdit()->setAcceptDrops(false);
     box->setAcceptDrops(false);
+    wheelPicksOnlyWhenFocused(box);
     return box;
 }
 

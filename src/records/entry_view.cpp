@@ -100,7 +100,7 @@ QPushButton* newPillButton(QWidget* parent, const QString& name, const QString& 
     button->setObjectName(name);
     button->setGeometry(geometry);
     button->setFont(windowFont(pointSize, true));
-    button->setFocusPolicy(Qt::NoFocus);
+    takeFocusWhenClicked(button);
     return button;
 }
 

@@ -29,6 +29,7 @@ void Form1::buildCountBox() {
     countfield->setGeometry(16, 8, 121, 28);
     countfield->setEditable(true);
     countfield->setInsertPolicy(QComboBox::NoInsert);
+    wheelPicksOnlyWhenFocused(countfield);
     countfield->addItems({u"All"_s, u"Case"_s, u"CoStar"_s, u"Country"_s, u"Cover Type"_s,
                           u"Director"_s, u"DVD"_s, u"Genre"_s, u"ID"_s, u"Length"_s, u"Price"_s,
                           u"Producer"_s, u"Purchase Date"_s, u"Room"_s, u"Shelf"_s, u"Star"_s,
@@ -47,8 +48,9 @@ void Form1::buildCountBox() {
 
 void Form1::menuItem13_Click() {
     panel11->show();
-    countfield->setFocus();
-    countfield->lineEdit()->selectAll(); // typing replaces what the last use left
+    // The focus comes to the field as the box is in front; typing replaces what the last use
+    // left.
+    countfield->lineEdit()->selectAll();
 }
 
 // A field text that names no column counts nothing: the user is told which field is unknown,

@@ -47,13 +47,14 @@ QString shown(const QString& path) {
     return u'"' + QDir::toNativeSeparators(path) + u'"';
 }
 
-// A missing, non-folder or read-only report folder, said before any work is done.
+// A fresh account has no report folder yet, so a missing one is made. One that cannot be
+// made, is no folder or is read-only is said before any work is done.
 void checkFolder(const QString& folder) {
-    const QFileInfo info(folder);
     const QString notWritten = u" The PDF report was not written."_s;
-    if (!info.exists())
-        throw PdfReportError(u"The report folder "_s + shown(folder) + u" does not exist."_s +
-                             notWritten);
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        throw PdfReportError(u"The report folder "_s + shown(folder) +
+                             u" does not exist and cannot be created."_s + notWritten);
+    const QFileInfo info(folder);
     if (!info.isDir())
         throw PdfReportError(u"The report folder "_s + shown(folder) + u" is not a folder."_s +
                              notWritten);

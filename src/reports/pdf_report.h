@@ -32,7 +32,7 @@ public:
 };
 
 // The report folder: the user's local application-data folder (the XDG data home), else the
-// root of the working directory. Never created here.
+// root of the working directory. Not created here: the export makes it when it writes.
 QString getmydatapath();
 
 // The pages of the report, laid out for `columnCount` columns: A4 portrait below 6, US
@@ -43,9 +43,10 @@ pdf::Document buildPdfReport(const catalog::DataTable& report, qsizetype columnC
 QString firstFreeReportPath(const QString& folder);
 
 // Writes the report into the report folder under the first free name and returns the path
-// written. Throws EmptyReportError for a report without rows, and PdfReportError naming the
-// folder or file when the folder is missing or the file cannot be written; a failed write
-// leaves no file behind, and no earlier report is ever replaced.
+// written; a missing report folder is created first. Throws EmptyReportError for a report
+// without rows, and PdfReportError naming the folder or file when the folder cannot be made
+// or the file cannot be written; a failed write leaves no file behind, and no earlier report
+// is ever replaced.
 QString createpdfreport(const catalog::DataTable& report, qsizetype columnCount,
                         const QString& folder);
 

@@ -98,6 +98,7 @@ void Form1::buildReportDesigner() {
     filterfield->setGeometry(16, 8, 121, 28);
     filterfield->setEditable(true);
     filterfield->setInsertPolicy(QComboBox::NoInsert);
+    wheelPicksOnlyWhenFocused(filterfield);
     filterfield->addItems(reports::filterFields());
     filterfield->setEditText(u"Select"_s);
     label40 = newLabel(filter, u"label40"_s, u"EQUALS"_s, QRect(152, 8, 80, 23));
@@ -125,7 +126,6 @@ void Form1::menuItem11_Click() {
     panel17->show();
     showDocked(panel17);
     showDocked(panel10);
-    listBox1->setFocus();
 }
 
 void Form1::button12_Click() {

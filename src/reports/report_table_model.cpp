@@ -79,8 +79,10 @@ bool ReportTableModel::setData(const QModelIndex& index, const QVariant& value, 
         Q_EMIT headerDataChanged(Qt::Vertical, line, line + 1);
         return true;
     }
+    // An editor opened and closed on an unset cell without typing leaves it unset: the report
+    // file tells an unset cell from an empty one.
     const catalog::DataRow& row = std::as_const(t).row(index.row());
-    if (row.isSet(index.column()) && row.view(index.column()) == text)
+    if (row.isSet(index.column()) ? row.view(index.column()) == text : text.isEmpty())
         return false;
     t.setText(index.row(), index.column(), text);
     Q_EMIT dataChanged(index, index);

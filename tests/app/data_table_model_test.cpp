@@ -3,6 +3,7 @@
 #include "test_catalogs.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,15 @@ TEST(DataTableModel, EditsGoIntoTheBoundSetOnly) {
     EXPECT_EQ(live.table(catalog::kBooks).text(1, catalog::BookTitle), u"Brazil (1985)"_s);
     EXPECT_EQ(snapshot.table(catalog::kBooks).text(1, catalog::BookTitle), u"Brazil"_s);
 
-    // Writing the empty text into an unset cell sets it.
-    EXPECT_TRUE(model.setData(model.index(0, catalog::BookGenre), QString()));
-    EXPECT_TRUE(live.table(catalog::kBooks).row(0).isSet(catalog::BookGenre));
+    // An editor closed empty on an unset cell leaves it unset; a typed text sets it, and the
+    // model tells of that edit and of no other.
+    QSignalSpy edited(&model, &DataTableModel::tableEdited);
     EXPECT_FALSE(model.setData(model.index(0, catalog::BookGenre), QString()));
+    EXPECT_FALSE(live.table(catalog::kBooks).row(0).isSet(catalog::BookGenre));
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_TRUE(model.setData(model.index(0, catalog::BookGenre), u"Horror"_s));
+    EXPECT_FALSE(model.setData(model.index(0, catalog::BookGenre), u"Horror"_s));
+    EXPECT_EQ(edited.count(), 1);
 }
 
 TEST(DataTableModel, ReadingNeverDetachesASharedSet) {

@@ -1,5 +1,14 @@
 #include "app/desktop.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -15,24 +24,79 @@ TEST(FileDialogFilter, LabelsKeepTheirShownPatternsAndGainMissingOnes) {
     EXPECT_EQ(qtNameFilters(u"Reports|*.xml|Broken"_s).size(), 1);
 }
 
-TEST(FileDialogFilter, TypedNameWithoutExtensionGetsOne) {
+TEST(FileDialogFilter, ExtensionOfTheChosenPattern) {
     const struct {
-        const char16_t* typed;
         const char16_t* pattern;
-        const char16_t* expected;
+        const char16_t* extension;
     } cases[] = {
-        {u"/tmp/films", u"*.dvd", u"/tmp/films.dvd"},
-        {u"/tmp/films", u"*.XML", u"/tmp/films.XML"},
-        {u"/tmp/films", u"*.*", u"/tmp/films.cds"},
-        {u"/tmp/films", u"", u"/tmp/films.cds"},
-        {u"/tmp/films.xml", u"*.dvd", u"/tmp/films.xml"},
-        {u"/tmp/my.films/list", u"*.dvd", u"/tmp/my.films/list.dvd"},
+        {u"*.dvd", u"dvd"}, {u"*.XML", u"XML"}, {u"*.*", u"cds"},
+        {u"", u"cds"},      {u"*.d?d", u"cds"}, {u"*.dvd;*.xml", u"cds"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(withDefaultExtension(QString::fromUtf16(c.typed), QString::fromUtf16(c.pattern),
-                                       u"cds"_s),
-                  QString::fromUtf16(c.expected))
-            << QString::fromUtf16(c.typed).toStdString() << " with "
+    for (const auto& c : cases)
+        EXPECT_EQ(extensionForPattern(QString::fromUtf16(c.pattern), u"cds"_s),
+                  QString::fromUtf16(c.extension))
             << QString::fromUtf16(c.pattern).toStdString();
-    }
+}
+
+namespace {
+
+// Answers the next modal message box with `button` once it is shown, noting its text and
+// default button.
+struct BoxAnswer {
+    QString text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+void answerNextBox(QMessageBox::StandardButton button, BoxAnswer& seen) {
+    QTimer::singleShot(0, [button, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.text = box->text();
+        seen.defaultButton = box->standardButton(box->defaultButton());
+        box->button(button)->click();
+    });
+}
+
+} // namespace
+
+// A name typed without an extension is completed while the dialog is open, and the dialog
+// itself asks before replacing a file of the completed name: No, the default, goes back to
+// the dialog; Yes confirms.
+TEST(SaveDialog, AsksAboutTheCompletedNameBeforeClosing) {
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(u"films.dvd"_s));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    FileDialogSettings settings;
+    settings.filter = u"Reelkeeper (*.dvd)|*.dvd|XML Files(*.XML)|*.XML"_s;
+    settings.defaultExtension = u"cds"_s;
+    settings.fileName = dir.filePath(u"films"_s);
+
+    QFileDialog dialog;
+    setUpSaveDialog(dialog, settings);
+    dialog.open();
+    ASSERT_EQ(dialog.selectedFiles(), QStringList{dir.filePath(u"films.dvd"_s)});
+
+    BoxAnswer seen;
+    answerNextBox(QMessageBox::No, seen);
+    static_cast<QDialog&>(dialog).accept(); // the dialog's Save button
+    EXPECT_TRUE(seen.text.contains(u"films.dvd"_s)) << seen.text.toStdString();
+    EXPECT_EQ(seen.defaultButton, QMessageBox::No);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+    answerNextBox(QMessageBox::Yes, seen);
+    static_cast<QDialog&>(dialog).accept(); // the dialog's Save button
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    // The other filter completes with its own extension; a name nobody has needs no question.
+    QFileDialog other;
+    settings.fileName = dir.filePath(u"list"_s);
+    setUpSaveDialog(other, settings);
+    other.selectNameFilter(u"XML Files(*.XML)"_s);
+    Q_EMIT other.filterSelected(u"XML Files(*.XML)"_s);
+    other.open();
+    EXPECT_EQ(other.selectedFiles(), QStringList{dir.filePath(u"list.XML"_s)});
+    static_cast<QDialog&>(other).accept();
+    EXPECT_EQ(other.result(), QDialog::Accepted);
 }

@@ -30,6 +30,7 @@ public:
     QList<ShownBox> boxes;
     QList<ShownDialog> dialogs;
     QList<QUrl> opened;
+    bool programStarts = true; // whether a program is found for what is opened
     QDateTime clock = QDateTime(QDate(2024, 3, 9), QTime(14, 30));
     QString folder = QStringLiteral("/home/user/.local/share");
     std::optional<QString> accessVersion; // none, as on this platform
@@ -58,7 +59,7 @@ public:
     }
     bool openWithAssociatedProgram(const QUrl& url) override {
         opened.append(url);
-        return true;
+        return programStarts;
     }
     QDateTime now() const override { return clock; }
     QString reportFolder() const override { return folder; }

@@ -4,6 +4,7 @@
 #include "records/data_table_model.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -301,4 +302,97 @@ TEST_F(FileCommandsTest, FailedWritesKeepThePreviousFileAndTheChanges) {
         EXPECT_EQ(contents(file), before) << write.what;
         EXPECT_EQ(titlesIn(form->books), (QStringList{u"Alien"_s, u"Brazil"_s})) << write.what;
     }
+}
+
+// Yes in the prompt with a write that fails holds New, Open and closing back: the catalog
+// stays open as it was, still marked changed, and the message says so. Without a file name
+// the prompt's Save As is the write.
+TEST_F(FileCommandsTest, FailedWriteInThePromptHoldsTheCommandBack) {
+    const QString other = catalogFile(u"other.dvd"_s, {u"Zulu"_s});
+    const QString blocked = path(u"blocked.dvd"_s);
+    ASSERT_TRUE(QDir().mkpath(blocked + u"/inside"_s));
+    const QString unwritable = path(u"no/such/folder/films.dvd"_s);
+
+    const struct {
+        const char* command;
+        std::function<void(Form1&)> run;
+    } commands[] = {
+        {"New",
+         [](Form1& f) {
+             f.menuItem9_Click();
+         }},
+        {"Open",
+         [](Form1& f) {
+             f.menuItem2_Click();
+         }},
+        {"Exit",
+         [](Form1& f) {
+             f.menuItem6_Click();
+         }},
+        {"frame close",
+         [](Form1& f) {
+             f.close();
+         }},
+    };
+    for (const bool named : {true, false}) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(command.command) + (named ? " with a file name" : " unnamed"));
+            SetUp();
+            desktop.boxes.clear();
+            addBooks({u"Alien"_s, u"Brazil"_s});
+            form->bindGridToCatalog();
+            form->changed = true;
+            if (named)
+                form->saveFileDialog1.fileName = blocked;
+            else
+                desktop.saveNames = {unwritable};
+            desktop.answers = {true};
+            desktop.openNames = {other}; // never asked for: the open dialog must not come
+            const QStringList before = state();
+
+            command.run(*form);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(state(), before);
+            EXPECT_EQ(desktop.openNames.size(), 1u);
+            ASSERT_EQ(desktop.messageCount(), 1);
+            const ShownBox& failed = desktop.boxes.last();
+            EXPECT_TRUE(failed.text.contains(named ? u"blocked.dvd"_s : unwritable))
+                << failed.text.toStdString();
+            EXPECT_TRUE(failed.text.contains(u"was not saved and is still open"_s))
+                << failed.text.toStdString();
+        }
+    }
+    EXPECT_EQ(titlesIn(catalog::readDataSetXml(other, catalog::newCatalog())),
+              QStringList{u"Zulu"_s});
+}
+
+// A data-set file that holds tables, none of them the catalog's, is no catalog: opening it
+// changes nothing, so the next save cannot overwrite it. A file without tables is an empty
+// catalog.
+TEST_F(FileCommandsTest, OpenRefusesAFileThatIsNotACatalog) {
+    const QString file = catalogFile(u"films.dvd"_s, {u"Alien"_s});
+    openCatalog(file);
+    const QString report = path(u"report.xml"_s);
+    catalog::DataSet saved(u"NewDataSet"_s);
+    catalog::DataTable& table = saved.addTable(u"Table1"_s);
+    table.addColumn(u"DVD"_s);
+    table.appendRow(table.newRow());
+    catalog::writeDataSetXml(saved, report);
+    const QByteArray reportBytes = contents(report);
+    form->changed = true;
+    const QStringList before = state();
+
+    desktop.answers = {false};
+    openCatalog(report);
+    EXPECT_EQ(state(), before);
+    ASSERT_EQ(desktop.messageCount(), 1);
+    EXPECT_TRUE(desktop.boxes.last().text.contains(u'"' + report + u"\" is not a catalog"_s))
+        << desktop.boxes.last().text.toStdString();
+    form->menuItem3_Click();
+    EXPECT_EQ(contents(report), reportBytes);
+
+    const QString empty = path(u"empty.xml"_s);
+    catalog::writeDataSetXml(catalog::DataSet(u"NewDataSet"_s), empty);
+    openCatalog(empty);
+    EXPECT_EQ(state(), (QStringList{u""_s, empty, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
 }

@@ -151,6 +151,7 @@ TEST_F(FormTest, GridBindingFollowsTheCommands) {
     // A cell typed into the snapshot is lost to the catalog.
     form->dataGrid1->model()->setData(form->dataGrid1->model()->index(0, 0), u"Aliens"_s);
     EXPECT_EQ(form->books.table(catalog::kBooks).text(0, 0), u"Alien"_s);
+    EXPECT_FALSE(form->changed);
     addBooks({u"Brazil"_s});
     EXPECT_EQ(form->gridModel->tableRowCount(), 1);
 
@@ -159,7 +160,7 @@ TEST_F(FormTest, GridBindingFollowsTheCommands) {
     EXPECT_EQ(form->gridModel->tableRowCount(), 2);
     form->dataGrid1->model()->setData(form->dataGrid1->model()->index(1, 0), u"Brazil!"_s);
     EXPECT_EQ(form->books.table(catalog::kBooks).text(1, 0), u"Brazil!"_s);
-    EXPECT_FALSE(form->changed);
+    EXPECT_TRUE(form->changed);
 }
 
 TEST_F(FormTest, ResizingKeepsDocksAnchorsAndFloatingPanels) {

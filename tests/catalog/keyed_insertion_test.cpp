@@ -99,7 +99,9 @@ TEST(KeyedInsertion, SideTablesOverwriteAnEqualKeyInPlace) {
     EXPECT_TRUE(add(u""_s, u"y"_s).replaced); // the empty studio is one key like any other
 }
 
-TEST(KeyedInsertion, ASecondLoanToTheSameNameReplacesTheFirstInFull) {
+// A loan is keyed by borrower and disc: the same disc lent again to the same name replaces
+// that loan in full, another disc to the same name is a loan of its own.
+TEST(KeyedInsertion, ALoanIsKeyedByNameAndDisc) {
     DataSet catalog = newCatalog();
     insertCatalogRow(catalog, CatalogTable::LoanedTo,
                      loanTexts(u"Ann"_s, u"1 Road"_s, u"Town"_s, u"ST"_s, u"111"_s, u"ID-1"_s,
@@ -108,14 +110,24 @@ TEST(KeyedInsertion, ASecondLoanToTheSameNameReplacesTheFirstInFull) {
     DataTable& loans = catalog.table(u"Loaned to");
     loans.setText(0, LoanReturned, u"1/3/2026 9:00:00 AM");
     insertCatalogRow(catalog, CatalogTable::LoanedTo,
-                     loanTexts(u"Ann"_s, u"2 Lane"_s, u"City"_s, u"XY"_s, u"222"_s, u"ID-2"_s,
+                     loanTexts(u"Ann"_s, u"2 Lane"_s, u"City"_s, u"XY"_s, u"222"_s, u"ID-1"_s,
                                u"2/2/2026 11:00:00 AM"_s),
                      collation());
     ASSERT_EQ(loans.rowCount(), 1);
     EXPECT_EQ(loans.text(0, LoanAddress), u"2 Lane"_s);
-    EXPECT_EQ(loans.text(0, LoanId), u"ID-2"_s);
     EXPECT_EQ(loans.text(0, LoanDate), u"2/2/2026 11:00:00 AM"_s);
     EXPECT_EQ(loans.text(0, LoanReturned), u"Still Out"_s);
+
+    const InsertionResult second =
+        insertCatalogRow(catalog, CatalogTable::LoanedTo,
+                         loanTexts(u"Ann"_s, u"2 Lane"_s, u"City"_s, u"XY"_s, u"222"_s, u"ID-2"_s,
+                                   u"2/3/2026 11:00:00 AM"_s),
+                         collation());
+    EXPECT_FALSE(second.replaced);
+    ASSERT_EQ(loans.rowCount(), 2);
+    EXPECT_EQ(loans.text(0, LoanId), u"ID-2"_s); // placed where the scan by name stopped
+    EXPECT_EQ(loans.text(1, LoanId), u"ID-1"_s);
+    EXPECT_EQ(loans.text(1, LoanReturned), u"Still Out"_s);
 }
 
 TEST(KeyedInsertion, WorksOnWhateverOrderTheTableHas) {

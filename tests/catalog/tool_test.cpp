@@ -66,3 +66,24 @@ TEST(Tool, ResaveWritesTheProgramsOwnFormAndHelpListsCommands) {
     EXPECT_TRUE(help.out.contains(u"dump FILE"_s));
     EXPECT_TRUE(help.out.contains(u"resave IN OUT"_s));
 }
+
+// A saved report names no catalog table: import-v1 refuses it as its catalog and leaves it as
+// it was, rather than writing a catalog over it.
+TEST(Tool, ImportRefusesAFileThatIsNotACatalog) {
+    QTemporaryDir dir;
+    const QString report = dir.filePath(u"report.xml"_s);
+    DataSet saved(u"NewDataSet"_s);
+    saved.addTable(u"Table1"_s).addColumn(u"DVD"_s);
+    writeDataSetXml(saved, report);
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    const ToolRun run = runTool({u"import-v1"_s, dir.path(), report});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(u'"' + report + u"\" is not a catalog"_s))
+        << run.err.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}

@@ -45,14 +45,19 @@ TEST(LoanRecords, TwoOpenLoansOfOneDiscStatusNamesTheFirstReturnClosesOneAtATime
     EXPECT_EQ(loanStatus(loans, u"D1").caption, u"CD Available"_s);
 }
 
-TEST(LoanRecords, LendingTwoDiscsToOneNameKeepsTheLaterLoan) {
+// Both discs lent to one name stay out on record; the same disc lent again replaces its loan.
+TEST(LoanRecords, LendingTwoDiscsToOneNameKeepsBothLoans) {
     DataSet set = newCatalog();
     addLoan(set, u"Max"_s, u"D1"_s);
     addLoan(set, u"Max"_s, u"D2"_s);
     const DataTable& loans = set.table(kLoanedTo);
-    ASSERT_EQ(loans.rowCount(), 1);
-    EXPECT_EQ(openLoanOf(loans, u"D1"), -1);
-    EXPECT_EQ(openLoanOf(loans, u"D2"), 0);
+    ASSERT_EQ(loans.rowCount(), 2);
+    EXPECT_GE(openLoanOf(loans, u"D1"), 0);
+    EXPECT_GE(openLoanOf(loans, u"D2"), 0);
+    EXPECT_EQ(loanStatus(loans, u"D1").text, u"Max has borrowed that cd"_s);
+
+    addLoan(set, u"Max"_s, u"D2"_s);
+    EXPECT_EQ(loans.rowCount(), 2);
 }
 
 // Return compares IDs under the culture, Status to the letter: they part only for IDs the

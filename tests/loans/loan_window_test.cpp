@@ -7,6 +7,7 @@
 #include "loans/loan_records.h"
 
 #include <QLineEdit>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -69,34 +70,51 @@ TEST_F(LoanWindowTest, LoanOutAndDoneStoreTheTypedLoan) {
     ASSERT_EQ(loans().rowCount(), 1);
     const QString stamp = loans::loanTimeText(desktop.clock);
     EXPECT_TRUE(stamp.contains(u"2:30:00"_s)) << stamp.toStdString();
+    EXPECT_TRUE(stamp.contains(u"2024"_s)) << stamp.toStdString();
     EXPECT_EQ(loanRow(0), (QStringList{u"Ann"_s, u"1 Elm Road"_s, u"Town"_s, u"ST"_s, u"12345"_s,
                                        u"B2"_s, stamp, kStillOut}));
     EXPECT_TRUE(form->changed);
 
-    // The boxes keep a single space, and a name typed behind it is stored with it.
+    // The boxes are emptied, by Done and by Cancel, and a name typed next is stored as typed.
     form->changed = false;
     form->button10_Click();
     for (const QLineEdit* box : {form->LNAME, form->LADD, form->LCIT, form->LSTATE, form->LZIP})
-        EXPECT_EQ(box->text(), u" "_s) << box->objectName().toStdString();
+        EXPECT_EQ(box->text(), QString()) << box->objectName().toStdString();
     form->LNAME->setText(form->LNAME->text() + u"Bob"_s);
     form->button9_Click(); // Cancel stores nothing
     EXPECT_EQ(loans().rowCount(), 1);
     EXPECT_FALSE(form->changed);
-    EXPECT_EQ(form->LNAME->text(), u" "_s);
+    EXPECT_EQ(form->LNAME->text(), QString());
     EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
     form->button10_Click();
     form->LNAME->setText(form->LNAME->text() + u"Bob"_s);
     form->button8_Click();
-    EXPECT_EQ(loans().text(0, catalog::LoanName), u" Bob"_s);
+    EXPECT_EQ(loans().text(1, catalog::LoanName), u"Bob"_s);
 }
 
-TEST_F(LoanWindowTest, LendingTwiceToOneNameKeepsTheLaterLoan) {
+// A loan is keyed by borrower and disc: a second disc to one name is a loan of its own, the
+// same disc again to that name replaces its loan.
+TEST_F(LoanWindowTest, LoansAreKeyedByNameAndDisc) {
     twoRecords(0);
     lend(u"Ann"_s);
     makeCurrent(1);
     lend(u"Ann"_s);
-    ASSERT_EQ(loans().rowCount(), 1);
-    EXPECT_EQ(loans().text(0, catalog::LoanId), u"B2"_s);
+    ASSERT_EQ(loans().rowCount(), 2);
+    EXPECT_EQ(QSet<QString>({loans().text(0, catalog::LoanId), loans().text(1, catalog::LoanId)}),
+              QSet<QString>({u"A1"_s, u"B2"_s}));
+    for (qsizetype row = 0; row < 2; ++row)
+        EXPECT_EQ(loans().text(row, catalog::LoanReturned), kStillOut);
+
+    // Disc B2 comes back, then goes to Ann again: her B2 loan is replaced, A1 stays out.
+    form->button11_Click();
+    desktop.clock = desktop.clock.addDays(2);
+    lend(u"Ann"_s);
+    ASSERT_EQ(loans().rowCount(), 2);
+    for (qsizetype row = 0; row < 2; ++row)
+        EXPECT_EQ(loans().text(row, catalog::LoanReturned), kStillOut);
+    const qsizetype b2 = loans().text(0, catalog::LoanId) == u"B2"_s ? 0 : 1;
+    EXPECT_EQ(loans().text(b2, catalog::LoanDate), loans::loanTimeText(desktop.clock));
+    EXPECT_EQ(loans().text(1 - b2, catalog::LoanId), u"A1"_s);
 }
 
 TEST_F(LoanWindowTest, StatusAndReturnWithTwoOpenLoansOfOneDisc) {
@@ -117,7 +135,7 @@ TEST_F(LoanWindowTest, StatusAndReturnWithTwoOpenLoansOfOneDisc) {
     EXPECT_TRUE(desktop.boxes.isEmpty());
     EXPECT_EQ(loans().text(0, catalog::LoanReturned), loans::loanTimeText(desktop.clock));
     EXPECT_EQ(loans().text(1, catalog::LoanReturned), kStillOut);
-    EXPECT_FALSE(form->changed);
+    EXPECT_TRUE(form->changed) << "a return is a change the close prompt asks about";
     form->button17_Click();
     EXPECT_EQ(takeMessage().text, u"Zoe has borrowed that cd"_s);
 

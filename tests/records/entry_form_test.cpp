@@ -257,7 +257,7 @@ TEST_F(RecordsTest, TabOrderFollowsTheFormAndSkipsButtons) {
     for (int i = 0; i < 33; ++i) {
         order.append(widget->objectName());
         widget = widget->nextInFocusChain();
-        while (widget->focusPolicy() == Qt::NoFocus || !form->isShown(widget) ||
+        while (!(widget->focusPolicy() & Qt::TabFocus) || !form->isShown(widget) ||
                widget->objectName().isEmpty())
             widget = widget->nextInFocusChain();
     }

@@ -122,7 +122,7 @@ TEST_F(RecordCommandsTest, DeleteRemovesOnlyTheRecordAndKeepsItsReview) {
     EXPECT_EQ(titleAndId(), (QStringList{u"Alien/1"_s, u"Brazil/3"_s, u"Zelig/4"_s}));
     EXPECT_TRUE(form->gridShowsSnapshot());
     EXPECT_EQ(form->dataGrid1->currentIndex().row(), 0);
-    EXPECT_FALSE(form->changed);
+    EXPECT_TRUE(form->changed) << "closing must ask about the deletion";
     EXPECT_EQ(table(kRating).rowCount(), 1);
 
     form->dataGrid1->setCurrentIndex(form->gridModel->index(1, 0));
@@ -145,6 +145,7 @@ TEST_F(RecordCommandsTest, TheGridAddsAndRemovesRowsOnlyOnTheLiveCatalog) {
     form->dataGrid1->selectRow(0);
     form->deleteGridRows();
     EXPECT_EQ(table(kBooks).rowCount(), 4);
+    EXPECT_FALSE(form->changed);
 
     form->bindGridToCatalog();
     ASSERT_EQ(model->rowCount(), 5); // the line for a new row
@@ -160,6 +161,83 @@ TEST_F(RecordCommandsTest, TheGridAddsAndRemovesRowsOnlyOnTheLiveCatalog) {
     EXPECT_EQ(titleAndId(), (QStringList{u"Alien/1"_s, u"Brazil/3"_s, u"Zelig/4"_s, u"/"_s}));
     form->dataGrid1->setCurrentIndex(model->index(4, 0)); // the line for a new row
     EXPECT_EQ(form->currentRecord(), -1);
+    EXPECT_TRUE(form->changed);
+}
+
+// Whatever the user does to the live catalog in the grid marks it changed, so that closing
+// asks; an editor opened and closed without typing changes nothing, and a snapshot's edits
+// are no catalog changes.
+TEST_F(RecordCommandsTest, GridEditsOfTheLiveCatalogMarkItChanged) {
+    const struct {
+        const char* edit;
+        bool snapshot;
+        int row;
+        int column;
+        QString typed; // empty: Delete on the row
+        bool changes;
+        QStringList after;
+    } cases[] = {
+        {"typed cell",
+         false,
+         0,
+         BookId,
+         u"9"_s,
+         true,
+         {u"Alien/9"_s, u"Brazil/2"_s, u"Brazil/3"_s, u"Zelig/4"_s}},
+        {"line for a new row",
+         false,
+         4,
+         BookTitle,
+         u"Heat"_s,
+         true,
+         {u"Alien/1"_s, u"Brazil/2"_s, u"Brazil/3"_s, u"Zelig/4"_s, u"Heat/"_s}},
+        {"Delete key", false, 1, BookTitle, {}, true, {u"Alien/1"_s, u"Brazil/3"_s, u"Zelig/4"_s}},
+        {"typed cell of a snapshot",
+         true,
+         0,
+         BookId,
+         u"9"_s,
+         false,
+         {u"Alien/1"_s, u"Brazil/2"_s, u"Brazil/3"_s, u"Zelig/4"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        SetUp();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        if (c.snapshot)
+            form->bindGridToSnapshot();
+        else
+            form->bindGridToCatalog();
+        form->changed = false;
+        QTableView* grid = form->dataGrid1;
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(c.row, c.column));
+        if (c.typed.isEmpty()) {
+            grid->selectRow(c.row);
+            QTest::keyClick(grid, Qt::Key_Delete);
+        } else {
+            // The first key opens the editor over the cell, replacing its text; each key goes
+            // to whatever has the focus.
+            for (const QChar key : c.typed)
+                QTest::keyClicks(QApplication::focusWidget(), QString(key));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents(); // the editor commits once the key is handled
+        }
+        EXPECT_EQ(titleAndId(), c.after);
+        EXPECT_EQ(form->changed, c.changes);
+    }
+
+    // An editor opened on an unset cell and closed by Return gives back nothing: the cell
+    // stays unset. (F2 is the window's Edit DVD key.)
+    form->bindGridToCatalog();
+    form->changed = false;
+    form->dataGrid1->edit(form->gridModel->index(0, BookYear));
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    ASSERT_TRUE(form->dataGrid1->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits once the key is handled
+    EXPECT_FALSE(table(kBooks).row(0).isSet(BookYear));
     EXPECT_FALSE(form->changed);
 }
 

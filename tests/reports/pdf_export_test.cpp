@@ -276,7 +276,8 @@ TEST(PdfExport, UnusableReportFolderIsNamedAndNothingIsWritten) {
     const QString notAFolder = dir.filePath(u"plain-file"_s);
     writeFile(notAFolder, "x");
     const QString folders[] = {
-        dir.filePath(u"missing"_s),
+        // A folder cannot be made below a plain file.
+        notAFolder + u"/reports"_s,
         notAFolder,
         // Nobody, not even root, can make a file here.
         u"/proc"_s,
@@ -293,8 +294,17 @@ TEST(PdfExport, UnusableReportFolderIsNamedAndNothingIsWritten) {
             EXPECT_EQ(error.caption(), u"Report Generation Error");
         }
     }
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"missing"_s))) << "the folder is never created";
     EXPECT_EQ(filesIn(dir.path()), QStringList{u"plain-file"_s});
+}
+
+// A fresh account has no data folder yet: the export makes the whole path.
+TEST(PdfExport, MissingReportFolderIsMade) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"home/.local/share"_s);
+    const catalog::DataTable report = makeReport(2, 1, [](qsizetype, qsizetype) { return u"x"_s; });
+    const QString path = createpdfreport(report, 2, folder);
+    EXPECT_EQ(path, QDir::toNativeSeparators(folder + u"/varnathreport1.pdf"_s));
+    EXPECT_EQ(filesIn(folder), QStringList{u"varnathreport1.pdf"_s});
 }
 
 TEST(PdfExport, ReportFolderIsTheXdgDataHomeAndIsNotCreated) {

@@ -64,6 +64,12 @@ TEST_F(ReportTool, FailedBuildsAndBadInputWriteNothing) {
     const QString catalog = path(u"catalog.dvd"_s);
     const QString missing = path(u"missing.dvd"_s);
     const QString out = path(u"out.xml"_s);
+    // A saved report is a data-set file too, but no catalog.
+    const QString report = path(u"report.xml"_s);
+    DataSet saved(u"NewDataSet"_s);
+    saved.addTable(u"Table1"_s).addColumn(u"DVD"_s);
+    writeDataSetXml(saved, report);
+    const QString notACatalog = u'"' + report + u"\" is not a catalog"_s;
     const QList<Case> cases = {
         {{u"report"_s, catalog, out, u"--fields"_s, u"DVD Rating"_s},
          1,
@@ -75,6 +81,9 @@ TEST_F(ReportTool, FailedBuildsAndBadInputWriteNothing) {
         {{u"report"_s, missing, out, u"--fields"_s, u"DVD"_s}, 1, missing},
         {{u"loans"_s, missing, out}, 1, missing},
         {{u"count"_s, missing, u"All"_s}, 1, missing},
+        {{u"report"_s, report, out, u"--fields"_s, u"DVD"_s}, 1, notACatalog},
+        {{u"loans"_s, report, out}, 1, notACatalog},
+        {{u"count"_s, report, u"All"_s}, 1, notACatalog},
         {{u"report"_s, catalog, out}, 2, u"report CATALOG"_s},
         {{u"loans"_s, catalog, out, u"--all"_s}, 2, u"loans CATALOG"_s},
     };

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -274,6 +275,31 @@ TEST_F(ReportWindowTest, GridRowsAreAppendedAndDeletedInTheTable) {
     EXPECT_EQ(grid->rowCount(), 2);
 }
 
+// An editor opened and closed on an unset cell leaves it unset, so the saved report still
+// omits it; typing a text sets it.
+TEST_F(ReportWindowTest, AnUnsetCellStaysUnsetUnlessATextIsTyped) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->showreport(reportOf(u"DVD"_s, {std::nullopt, std::nullopt}));
+    QTableView* grid = form->dataGrid2;
+    grid->setFocus();
+    for (const int row : {0, 1}) {
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+        if (row == 0) // the editor opens on the cell's (empty) text; F2 is the window's Edit DVD
+            grid->edit(grid->currentIndex());
+        else
+            for (const QChar key : u"Heat"_s) // each key to whatever has the focus
+                QTest::keyClicks(QApplication::focusWidget(), QString(key));
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << row;
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget())) << row;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents(); // the editor commits once the key is handled
+    }
+    const catalog::DataTable& shown = std::as_const(form->rptds).table(0);
+    EXPECT_FALSE(shown.row(0).isSet(0));
+    EXPECT_EQ(shown.row(1).value(0), std::optional<QString>(u"Heat"_s));
+}
+
 TEST_F(ReportWindowTest, DesignerListsMoveFieldsAndKeepTheirState) {
     form->menuItem11_Click();
     EXPECT_EQ(itemsOf(form->listBox1), reports::availableFields());
@@ -450,11 +476,28 @@ TEST_F(ReportWindowTest, PdfIsWrittenToTheReportFolderAndOpened) {
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_EQ(shownViews(), (QStringList{u"panel10"_s, u"panel18"_s}));
 
-    // A missing report folder is named in the message, and nothing is opened.
-    form->MyPath2 = pathOf(u"gone"_s);
+    // A missing report folder is made, as a fresh account has none yet.
+    form->MyPath2 = pathOf(u"fresh/share"_s);
+    form->button28_Click();
+    EXPECT_TRUE(desktop.boxes.isEmpty());
+    ASSERT_EQ(desktop.opened.size(), 2);
+    EXPECT_EQ(desktop.opened[1], QUrl::fromLocalFile(pathOf(u"fresh/share/varnathreport1.pdf"_s)));
+
+    // One that cannot be made is named in the message, and nothing is opened.
+    form->MyPath2 = pathOf(u"varnathreport1.pdf/below"_s);
     form->button28_Click();
     ASSERT_EQ(desktop.boxes.size(), 1);
-    EXPECT_TRUE(desktop.boxes[0].text.contains(QDir::toNativeSeparators(pathOf(u"gone"_s))))
+    EXPECT_TRUE(desktop.boxes[0].text.contains(QDir::toNativeSeparators(form->MyPath2)))
         << desktop.boxes[0].text.toStdString();
-    EXPECT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened.size(), 2);
+
+    // Written, but no program shows it: the message says where it went.
+    desktop.boxes.clear();
+    desktop.programStarts = false;
+    form->MyPath2 = dir.path();
+    form->button28_Click();
+    ASSERT_EQ(desktop.boxes.size(), 1);
+    EXPECT_TRUE(desktop.boxes[0].text.contains(pathOf(u"varnathreport3.pdf"_s)))
+        << desktop.boxes[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(pathOf(u"varnathreport3.pdf"_s)));
 }

@@ -1,0 +1,244 @@
+// The window driven as a user drives it: keys to whatever has the focus, mouse clicks on the
+// buttons, the wheel over a combo box. The toolkit's own steps between an input and its
+// handler (focus moving, a box being left, an editor committing) are part of what is tested.
+
+#include "form_fixture.h"
+
+#include "catalog/keyed_insertion.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void pressKey(Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QApplication::processEvents();
+}
+
+void click(QWidget* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+void typeText(const QString& text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QApplication::processEvents();
+}
+
+// One notch of the wheel over the middle of `widget`, delivered as the toolkit delivers it:
+// to the widget under the pointer, passed on to its parents while nobody takes it.
+void turnWheel(QWidget* widget, int notches) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel); // as from the window system: it may travel up
+    QApplication::instance()->notify(widget, &wheel);
+}
+
+} // namespace
+
+class UserInputTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // "Alien" (A1, with a review) and "Brazil" (B2); the grid on the live catalog.
+    void twoRecords() {
+        QStringList alien(catalog::BooksColumnCount);
+        alien[catalog::BookTitle] = u"Alien"_s;
+        alien[catalog::BookStar] = u"Sigourney Weaver"_s;
+        alien[catalog::BookId] = u"A1"_s;
+        QStringList brazil(catalog::BooksColumnCount);
+        brazil[catalog::BookTitle] = u"Brazil"_s;
+        brazil[catalog::BookId] = u"B2"_s;
+        for (const QStringList& record : {alien, brazil})
+            catalog::insertCatalogRow(form->books, catalog::CatalogTable::Books, record,
+                                      form->collation);
+        catalog::insertCatalogRow(form->books, catalog::CatalogTable::Rating,
+                                  {u"Alien"_s, u"A classic"_s, u"5"_s}, form->collation);
+        form->bindGridToCatalog();
+        form->dataGrid1->setFocus();
+        QApplication::processEvents();
+    }
+
+    const catalog::DataTable& table(QStringView name) const {
+        return std::as_const(form->books).table(name);
+    }
+};
+
+// After every view switch the keys reach the first box of the view in front, never the
+// hidden collection grid, and the catalog's records stay as they were.
+TEST_F(UserInputTest, FocusFollowsTheViewInFront) {
+    using Steps = std::function<void(Form1&)>;
+    using Front = std::function<QWidget*(Form1&)>;
+    const struct Row {
+        const char* switchTo;
+        Steps steps;
+        Front front;
+    } rows[] = {
+        {"Loan Out (F7)", [](Form1&) { pressKey(Qt::Key_F7); },
+         [](Form1& f) {
+             return f.LNAME;
+         }},
+        {"Loan Out (toolbar)", [](Form1& f) { click(f.button10); },
+         [](Form1& f) {
+             return f.LNAME;
+         }},
+        {"loan Done",
+         [](Form1& f) {
+             pressKey(Qt::Key_F7), typeText(u"Ann"_s), click(f.button8);
+             EXPECT_EQ(std::as_const(f.books).table(catalog::kLoanedTo).text(0, catalog::LoanName),
+                       u"Ann"_s);
+         },
+         [](Form1& f) {
+             return f.dataGrid1;
+         }},
+        {"loan Cancel", [](Form1& f) { pressKey(Qt::Key_F7), click(f.button9); },
+         [](Form1& f) {
+             return f.dataGrid1;
+         }},
+        {"Add DVD (F1)", [](Form1&) { pressKey(Qt::Key_F1); },
+         [](Form1& f) {
+             return f.TITLE;
+         }},
+        {"Edit DVD (toolbar)", [](Form1& f) { click(f.button15); },
+         [](Form1& f) {
+             return f.TITLE;
+         }},
+        {"entry Cancel", [](Form1& f) { pressKey(Qt::Key_F1), click(f.button2); },
+         [](Form1& f) {
+             return f.dataGrid1;
+         }},
+        {"Report Wizard (F5)", [](Form1&) { pressKey(Qt::Key_F5); },
+         [](Form1& f) {
+             return f.listBox1;
+         }},
+        {"designer Cancel", [](Form1& f) { pressKey(Qt::Key_F5), click(f.button18); },
+         [](Form1& f) {
+             return f.dataGrid1;
+         }},
+        {"Count Wizard (F6)", [](Form1&) { pressKey(Qt::Key_F6); },
+         [](Form1& f) {
+             return f.countfield;
+         }},
+        {"Loan Out Report",
+         [](Form1& f) { f.menuItem25->trigger(), QApplication::processEvents(); },
+         [](Form1& f) {
+             return f.dataGrid2;
+         }},
+        {"viewer close",
+         [](Form1& f) {
+             f.menuItem25->trigger(), QApplication::processEvents(), click(f.button29);
+         },
+         [](Form1& f) {
+             return f.dataGrid1;
+         }},
+        {"About", [](Form1& f) { f.menuItem22->trigger(), QApplication::processEvents(); },
+         [](Form1& f) {
+             return f.button36;
+         }},
+        {"Import Version 1 DVD",
+         [](Form1& f) { f.menuItem27->trigger(), QApplication::processEvents(); },
+         [](Form1& f) {
+             return f.dir;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.switchTo);
+        SetUp();
+        twoRecords();
+        const catalog::DataTable before = table(catalog::kBooks);
+
+        row.steps(*form);
+        QWidget* front = row.front(*form);
+        const QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(front->hasFocus())
+            << (focused ? focused->objectName() : u"none"_s).toStdString();
+        ASSERT_TRUE(form->isShown(front));
+
+        // Typed text lands in the box in front; the grids are left alone, as typing there is an
+        // edit of its own.
+        if (auto* box = qobject_cast<QLineEdit*>(front)) {
+            typeText(u"Zoe Ray"_s);
+            EXPECT_TRUE(box->text().endsWith(u"Zoe Ray"_s)) << box->text().toStdString();
+        } else if (auto* combo = qobject_cast<QComboBox*>(front)) {
+            typeText(u"Zoe Ray"_s);
+            EXPECT_TRUE(combo->currentText().endsWith(u"Zoe Ray"_s));
+        }
+        // A click is where an editor left open in a hidden grid would commit.
+        if (!qobject_cast<QAbstractButton*>(front))
+            click(front);
+        EXPECT_EQ(table(catalog::kBooks), before);
+    }
+}
+
+// Clicking "Add" leaves the title box first: the title's look-up fills the form before the
+// record is stored, so the known title's record is stored again, not a blank one beside it,
+// and its review stays.
+TEST_F(UserInputTest, ClickingAButtonLeavesTheFocusedBoxFirst) {
+    twoRecords();
+    pressKey(Qt::Key_F1);
+    ASSERT_EQ(QApplication::focusWidget(), form->TITLE);
+    typeText(u"Alien"_s);
+    click(form->button1);
+
+    EXPECT_EQ(table(catalog::kBooks).rowCount(), 2);
+    EXPECT_EQ(table(catalog::kBooks).text(0, catalog::BookStar), u"Sigourney Weaver"_s);
+    ASSERT_EQ(table(catalog::kRating).rowCount(), 1);
+    EXPECT_EQ(table(catalog::kRating).text(0, 1), u"A classic"_s);
+
+    // Every button of the views takes the focus when clicked, without being a tab stop where
+    // it is none.
+    for (QWidget* button : std::initializer_list<QWidget*>{
+             form->button1, form->button19, form->button2, form->button21, form->button8,
+             form->button9, form->button14, form->button18, form->button20, form->button32,
+             form->button33, form->button10}) {
+        EXPECT_TRUE(button->focusPolicy() & Qt::ClickFocus) << button->objectName().toStdString();
+    }
+}
+
+// The wheel over a combo box without the focus scrolls the form; in the focused box it picks.
+TEST_F(UserInputTest, WheelOverAnUnfocusedComboBoxScrollsTheForm) {
+    twoRecords();
+    pressKey(Qt::Key_F1);
+    click(form->label23); // the detailed sections make the form taller than the view
+    auto* scroller = form->panel2->findChild<QScrollArea*>(u"entryScroller"_s);
+    ASSERT_NE(scroller, nullptr);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+
+    form->GENRE->clear();
+    form->GENRE->addItems({u"Action"_s, u"Comedy"_s, u"Drama"_s});
+    form->GENRE->setCurrentIndex(0);
+    form->STORE->setEditText(u"Corner Shop"_s);
+    for (QComboBox* box : {form->GENRE, form->STORE}) {
+        const QString text = box->currentText();
+        turnWheel(box->lineEdit(), 1);
+        EXPECT_EQ(box->currentText(), text) << box->objectName().toStdString();
+        EXPECT_FALSE(box->hasFocus());
+    }
+    EXPECT_GT(bar->value(), 0);
+
+    click(form->GENRE->lineEdit());
+    ASSERT_TRUE(form->GENRE->hasFocus());
+    const int scrolled = bar->value();
+    turnWheel(form->GENRE->lineEdit(), 1);
+    EXPECT_EQ(form->GENRE->currentText(), u"Comedy"_s);
+    EXPECT_EQ(bar->value(), scrolled);
+}
