@@ -9,6 +9,7 @@ packages=(
     libshp-dev libicu-dev
     libxml2-utils poppler-utils
     fonts-liberation fonts-dejavu-core
+    desktop-file-utils appstream shared-mime-info groff-base python3 file
 )
 
 missing=()

@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program.
+# Installs what is missing, builds the window and the tool (not the tests), and starts the
+# program; arguments go to the program (a catalog file to open, --help, ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
-if [[ -x build/src/app/reelkeeper ]]; then
-    exec build/src/app/reelkeeper "$@"
-fi
-exec build/tools/reelkeeper-tool --help
+bash scripts/build.sh reelkeeper reelkeeper-tool
+exec build/src/app/reelkeeper "$@"

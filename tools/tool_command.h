@@ -33,5 +33,6 @@ QList<Command> catalogCommands(); // catalog_commands.cpp
 QList<Command> reportCommands();  // report_commands.cpp
 QList<Command> pdfCommands();     // pdf_commands.cpp
 QList<Command> importCommands();  // import_commands.cpp
+QList<Command> csvCommands();     // csv_commands.cpp
 
 } // namespace tool

@@ -15,7 +15,7 @@ namespace {
 
 const QList<Command>& commands() {
     static const QList<Command> all =
-        catalogCommands() + reportCommands() + pdfCommands() + importCommands();
+        catalogCommands() + reportCommands() + pdfCommands() + importCommands() + csvCommands();
     return all;
 }
 
@@ -23,8 +23,14 @@ QString helpText() {
     QString text = u"Usage: reelkeeper-tool COMMAND [ARGUMENTS]\n\nCommands:\n"_s;
     for (const Command& command : commands())
         text += u"  "_s + command.usage.leftJustified(44) + command.summary + u'\n';
+    text += u"  "_s + u"COMMAND --help"_s.leftJustified(44) + u"show the command's usage\n"_s;
     text += u"  "_s + u"--help"_s.leftJustified(44) + u"show this help\n"_s;
+    text += u"  "_s + u"--version"_s.leftJustified(44) + u"show the version\n"_s;
     return text;
+}
+
+QString commandHelp(const Command& command) {
+    return u"Usage: reelkeeper-tool "_s + command.usage + u"\n\n"_s + command.summary + u".\n"_s;
 }
 
 } // namespace
@@ -38,9 +44,17 @@ int run(const QStringList& args, std::FILE* out, std::FILE* err) {
         print(out, helpText());
         return 0;
     }
+    if (args.first() == u"--version" || args.first() == u"-v") {
+        print(out, u"reelkeeper-tool (Reelkeeper) " REELKEEPER_VERSION "\n"_s);
+        return 0;
+    }
     for (const Command& command : commands()) {
         if (command.name != args.first())
             continue;
+        if (args.size() == 2 && (args[1] == u"--help" || args[1] == u"-h")) {
+            print(out, commandHelp(command));
+            return 0;
+        }
         try {
             command.run(args.mid(1), out);
             return 0;

@@ -2,7 +2,9 @@
 
 #include "app/controls.h"
 #include "app/form1.h"
+#include "app/user_guide.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -48,11 +50,21 @@ void Form1::button36_Click() {
 
 void Form1::menuItem23_Click() {
     const QString path = MyPath + u"reelkeeper.chm"_s;
-    // The shell would fail silently on a missing file; say where the help was looked for.
-    if (!QFileInfo::exists(path)) {
-        desktop().showMessage(this, u"The help file \""_s + path + u"\" was not found."_s,
-                              u"Help"_s, MessageIcon::Information);
+    if (QFileInfo::exists(path)) {
+        desktop().openWithAssociatedProgram(QUrl::fromLocalFile(path));
         return;
     }
-    desktop().openWithAssociatedProgram(QUrl::fromLocalFile(path));
+    // Without a help file in the working directory, the guide that ships with the program
+    // stands in; the shell would fail silently on a missing file, so say where we looked.
+    const QString guide = app::findUserGuide(QCoreApplication::applicationDirPath());
+    if (!guide.isEmpty()) {
+        desktop().openWithAssociatedProgram(QUrl::fromLocalFile(guide));
+        return;
+    }
+    desktop().showMessage(
+        this,
+        u"The help file \""_s + path + u"\" was not found, nor the user guide (\""_s +
+            app::userGuideLocations(QCoreApplication::applicationDirPath()).constFirst() +
+            u"\")."_s,
+        u"Help"_s, MessageIcon::Information);
 }
