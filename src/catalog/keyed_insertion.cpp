@@ -115,7 +115,7 @@ bool SortedBatch::matches(const DataRow& stop, const DataRow& row) const {
 // order given. Inserting one by one, each new row meets the group's first row: a match takes
 // its place, anything else goes in front of it. So the rows put in front come out last first,
 // and of the table's own rows only the first can be replaced.
-void SortedBatch::mergeGroup(const QList<DataRow>& old, qsizetype oldBegin, qsizetype oldEnd,
+void SortedBatch::mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
                              const size_t* newBegin, const size_t* newEnd, QList<DataRow>& merged) {
     m_groupFront.clear();
     std::optional<DataRow> oldFirst;
@@ -164,7 +164,7 @@ void SortedBatch::finish() {
                    [](const Sorting& s) { return s.index; });
     sorting = {};
 
-    const QList<DataRow> old = m_table.rows();
+    const RowList old = m_table.rows();
     QList<DataRow> merged;
     merged.reserve(old.size() + qsizetype(m_rows.size()));
     // The key of one table row at a time: the merge walks the table once, in order.

@@ -65,7 +65,7 @@ private:
     std::string_view newKey(size_t index) const {
         return std::string_view(m_keyBytes).substr(m_keys[index].start, m_keys[index].length);
     }
-    void mergeGroup(const QList<DataRow>& old, qsizetype oldBegin, qsizetype oldEnd,
+    void mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
                     const size_t* newBegin, const size_t* newEnd, QList<DataRow>& merged);
     bool matches(const DataRow& stop, const DataRow& row) const;
 

@@ -137,15 +137,14 @@ private:
                                           [](qsizetype source) { return source == kEmptyText; });
         if (allEmpty && m_emptyRow && m_emptyRow->cellCount() == sources.size())
             return *m_emptyRow;
-        m_chars.resize(0);
-        m_cells.resize(0);
-        for (const qsizetype source : sources) {
-            const qsizetype start = m_chars.size();
-            if (source != kEmptyText)
-                m_chars.append(fields[source]);
-            m_cells.append({start, m_chars.size() - start, true});
+        m_builder.start(sources.size());
+        for (qsizetype column = 0; column < sources.size(); ++column) {
+            m_builder.beginCell(column);
+            if (sources[column] != kEmptyText)
+                m_builder.append(fields[sources[column]]);
+            m_builder.endCell();
         }
-        catalog::DataRow row = catalog::DataRow::fromSlices(m_chars, m_cells);
+        catalog::DataRow row = m_builder.finish();
         if (allEmpty)
             m_emptyRow = row;
         return row;
@@ -157,8 +156,7 @@ private:
     }
 
     catalog::SortedBatch m_books, m_publishers, m_stores, m_ratings;
-    QString m_chars;
-    QList<catalog::DataRow::CellSlice> m_cells;
+    catalog::RowBuilder m_builder;
     std::optional<catalog::DataRow> m_emptyRow;
 };
 
