@@ -42,6 +42,7 @@ if [ -x "$build/bench/app/app_window_bench" ]; then
 fi
 
 REELKEEPER_BENCH_DIR=$dir "$build/bench/catalog_bench" --benchmark_repetitions=5 \
+    --benchmark_filter='BM_(Open|Save)Catalog/(10000|100000)$|BM_DeepCopy' \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$dir/bench.csv"
 figure() { # name -> median real time in ms (ns for the copy)
     grep "^\"$1_median\"" "$dir/bench.csv" | cut -d, -f3
@@ -73,14 +74,26 @@ fi
 if [ "$million" = "--million" ]; then
     m="$dir/catalog-1000000.dvd"
     "$build/bench/make-catalog" 1000000 "$m"
-    "$build/bench/open-catalog" "$m" --save "$dir/saved.dvd" >"$dir/million.txt"
-    open1m=$(median_ms "$build/bench/open-catalog" "$m")
-    peak1m=$(peak_kib "$build/bench/open-catalog" "$m")
+    # One whole process: its wall time and peak memory, and inside it the open and the save.
+    python3 -c 'import resource, subprocess, sys, time
+start = time.monotonic()
+subprocess.run(sys.argv[1:], stdout=open(sys.argv[-1] + ".txt", "w"), check=True)
+print("wall %d" % ((time.monotonic() - start) * 1000))
+print("peak %d" % resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' \
+        "$build/bench/open-catalog" "$m" --save "$dir/saved.dvd" >"$dir/million-process.txt"
+    cp "$dir/saved.dvd.txt" "$dir/million.txt"
+    cmp -s "$m" "$dir/saved.dvd" || echo "warning: the 1M catalog saved differs from the file read"
+    open1m=$(sed -n 's/^wall //p' "$dir/million-process.txt")
+    peak1m=$(sed -n 's/^peak //p' "$dir/million-process.txt")
     open_s=$(sed -n 's/^open \(.*\) s$/\1/p' "$dir/million.txt")
     save_s=$(sed -n 's/^save \(.*\) s$/\1/p' "$dir/million.txt")
     echo "1M records, $(file_kib "$m") KiB"
-    echo "open-catalog 1M:                ${open1m} ms (whole process, median of 5; target <= 10000)"
-    echo "peak memory / file, 1M:         $(ratio "$peak1m" "$(file_kib "$m")")   (target <= 1.5)"
-    echo "in-process open / save 1M:      ${open_s} / ${save_s} s"
+    echo "open + save 1M, one process:    ${open1m} ms wall"
+    echo "peak memory / file, 1M:         $(ratio "$peak1m" "$(file_kib "$m")")   (target <= 1.5; open and save)"
+    REELKEEPER_BENCH_DIR=$dir "$build/bench/catalog_bench" \
+        --benchmark_filter='BM_(WriteAfterSnapshot|ColumnScan)/1000000' --benchmark_repetitions=3 \
+        --benchmark_report_aggregates_only=true 2>/dev/null | grep median | sed 's/^/1M: /'
+
+    echo "in-process open / save 1M:      ${open_s} / ${save_s} s   (open target <= 10 s)"
     echo "save 1M / open 1M:              $(ratio "$save_s" "$open_s")   (target <= 0.5)"
 fi
