@@ -65,18 +65,22 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
         // for a new row appears below.
         if (text.isEmpty())
             return false;
+        Q_EMIT tableRowAboutToChange(index.row());
         catalog::DataTable& rows = m_set->table(m_tableIndex);
         beginInsertRows(QModelIndex(), index.row() + 1, index.row() + 1);
         rows.appendRow(rows.newRow());
         endInsertRows();
         rows.setText(index.row(), index.column(), text);
+        Q_EMIT tableRowChanged(index.row());
         Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
         return true;
     }
     if (table()->row(index.row()).isSet(index.column()) &&
         table()->row(index.row()).view(index.column()) == text)
         return false;
+    Q_EMIT tableRowAboutToChange(index.row());
     m_set->table(m_tableIndex).setText(index.row(), index.column(), text);
+    Q_EMIT tableRowChanged(index.row());
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

@@ -39,6 +39,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
+Q_SIGNALS:
+    // Around every cell the grid writes into the table: the row before the write and after
+    // it. A cell typed into the line for a new row appends a row at the table's row count.
+    // Removed rows are announced by rowsAboutToBeRemoved.
+    void tableRowAboutToChange(int row);
+    void tableRowChanged(int row);
+
 private:
     const catalog::DataTable* table() const;
 
