@@ -16,8 +16,9 @@ namespace {
 
 // Inserts a row of a table that feeds a pick list and tells the counts what entered and, when
 // the insertion overwrote a row, what left. The row overwritten is the one the sorted scan
-// stops on, as the insertion's own scan does; it is copied before, which costs no more than
-// holding on to it.
+// stops on, as the insertion's own scan does; it is kept before the insertion (a row copy only
+// holds on to its texts). A table known to stand in order is halved, so the second scan costs
+// a few dozen comparisons; one out of order is walked twice.
 void insertCounted(DataSet& catalog, CatalogTable which, const QStringList& texts,
                    const CultureCollation& collation, records::PickListCounts& counts) {
     const records::PickListCounts::Change change(counts, catalog);
