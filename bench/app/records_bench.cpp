@@ -2,10 +2,13 @@
 //
 //   StoreRecord/N    one record typed into the entry form and stored with the main button
 //                    (the four insertions, the grid's fresh snapshot, the reset and the
-//                    pick lists rebuilt) until the collection view shows again
+//                    pick lists brought up to date) until the collection view shows again;
+//                    one store per repetition, so the median is that of single stores
 //   SearchStep/N     one press of the search bar's find button that scans the whole table
 //
-// N is the catalog's number of records; compare 10k with 100k for the growth.
+// N is the catalog's number of records (10k, 100k and 1M); compare them for the growth. A
+// window holding each generated catalog is made once and shared by both figures. Run only
+// some sizes with --benchmark_filter, e.g. 'StoreRecord/1000000'.
 
 #include "app/desktop.h"
 #include "app/form1.h"
@@ -20,6 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,6 +34,7 @@ namespace {
 struct LoadedForm {
     QtDesktop desktop; // the measured commands ask the desktop nothing
     Form1 form{desktop};
+    qsizetype stored = 0; // records added by the benchmark so far
     explicit LoadedForm(qsizetype records) {
         form.show();
         QApplication::processEvents();
@@ -38,21 +45,35 @@ struct LoadedForm {
     }
 };
 
+std::map<qsizetype, std::unique_ptr<LoadedForm>>& loadedForms() {
+    static std::map<qsizetype, std::unique_ptr<LoadedForm>> forms;
+    return forms;
+}
+
+Form1& loadedForm(qsizetype records) {
+    std::unique_ptr<LoadedForm>& loaded = loadedForms()[records];
+    if (!loaded)
+        loaded = std::make_unique<LoadedForm>(records);
+    return loaded->form;
+}
+
 void StoreRecord(benchmark::State& state) {
-    LoadedForm loaded(state.range(0));
-    Form1& form = loaded.form;
-    qsizetype next = 0;
+    const qsizetype records = state.range(0);
+    Form1& form = loadedForm(records);
+    qsizetype& stored = loadedForms()[records]->stored;
     for (auto _ : state) {
         state.PauseTiming();
         form.menuItem8_Click(); // Add DVD
-        const QStringList texts = bench::bookTexts(state.range(0) + next++, 7);
+        const QStringList texts = bench::bookTexts(records + stored++, 7);
         form.TITLE->setText(texts[catalog::BookTitle]);
         form.ISBN->setText(texts[catalog::BookId]);
         form.AUTHOR->setEditText(texts[catalog::BookStar]);
+        form.coauthor->setEditText(texts[catalog::BookCoStar]);
         form.PUBLISHER->setEditText(texts[catalog::BookStudio]);
         form.STORE->setEditText(texts[catalog::BookStore]);
         form.GENRE->setEditText(texts[catalog::BookGenre]);
         form.TITLE_Leave();
+        QApplication::processEvents();
         state.ResumeTiming();
         form.button1_Click();
         QApplication::processEvents(); // the collection view drawn again
@@ -61,13 +82,13 @@ void StoreRecord(benchmark::State& state) {
 }
 
 void SearchStep(benchmark::State& state) {
-    LoadedForm loaded(state.range(0));
-    Form1& form = loaded.form;
+    Form1& form = loadedForm(state.range(0));
     form.button25_Click();
     form.query->setText(u"no such title"_s); // every row is tested
     form.dataGrid1->setCurrentIndex(form.dataGrid1->model()->index(0, 0));
     for (auto _ : state)
         form.button26_Click();
+    form.button27_Click();
 }
 
 } // namespace
@@ -75,13 +96,15 @@ void SearchStep(benchmark::State& state) {
 BENCHMARK(StoreRecord)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->Iterations(20);
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(SearchStep)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
@@ -91,5 +114,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    loadedForms().clear(); // the windows go before the application
     return 0;
 }

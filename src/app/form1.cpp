@@ -86,6 +86,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
     client->resize(kClientWidth, kClientHeight);
 
     gridModel = new DataTableModel(this);
+    countGridEdits();
     // The views are built from the back to the front: where shown views overlap, the later
     // one covers the earlier.
     buildCollectionView();

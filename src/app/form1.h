@@ -9,6 +9,7 @@
 #include "app/desktop.h"
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
+#include "records/record_lookup.h"
 
 #include <QMainWindow>
 
@@ -187,10 +188,13 @@ public:
     void PUBLISHER_TextChanged();
     void STORE_TextChanged();
     void setupcombos();
+    records::PickListCounts pickListCounts; // what the pick lists offer, kept up to date
+    void countGridEdits();                  // the counts follow the rows the grid writes
 
     // --- Keyed sorted insertion: every row enters its catalog table through these ---
     catalog::CultureCollation collation;
     void addbook(const QStringList& texts); // the 23 "Books" texts in column order
+    void removeRecord(qsizetype row);       // a live "Books" row, as Delete removes it
     void addpublisher(const QString& studio, const QString& address, const QString& city,
                       const QString& state, const QString& zip, const QString& website);
     void addrating(const QString& title, const QString& review, const QString& rating);

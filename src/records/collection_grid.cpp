@@ -95,7 +95,7 @@ void Form1::openEntryFormAs(const QString& mode) {
 void Form1::button7_Click() {
     const qsizetype current = currentRecord();
     if (current >= 0) {
-        books.table(kBooks).removeRow(current);
+        removeRecord(current);
         changed = true;
     }
     bindGridToSnapshot();

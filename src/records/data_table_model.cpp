@@ -65,11 +65,13 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
         // for a new row appears below.
         if (text.isEmpty())
             return false;
+        Q_EMIT tableRowAboutToChange(index.row());
         catalog::DataTable& rows = m_set->table(m_tableIndex);
         beginInsertRows(QModelIndex(), index.row() + 1, index.row() + 1);
         rows.appendRow(rows.newRow());
         endInsertRows();
         rows.setText(index.row(), index.column(), text);
+        Q_EMIT tableRowChanged(index.row());
         Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
         Q_EMIT tableEdited();
         return true;
@@ -79,7 +81,9 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const catalog::DataRow& row = table()->row(index.row());
     if (row.isSet(index.column()) ? row.view(index.column()) == text : text.isEmpty())
         return false;
+    Q_EMIT tableRowAboutToChange(index.row());
     m_set->table(m_tableIndex).setText(index.row(), index.column(), text);
+    Q_EMIT tableRowChanged(index.row());
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     Q_EMIT tableEdited();
     return true;

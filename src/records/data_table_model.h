@@ -43,6 +43,11 @@ Q_SIGNALS:
     // The grid changed the bound table: a cell typed into, a row appended by typing on the
     // line for a new row, or rows removed. Not sent for a rebinding or a refresh.
     void tableEdited();
+    // Around every cell the grid writes into the table: the row before the write and after
+    // it. A cell typed into the line for a new row appends a row at the table's row count.
+    // Removed rows are announced by rowsAboutToBeRemoved.
+    void tableRowAboutToChange(int row);
+    void tableRowChanged(int row);
 
 private:
     const catalog::DataTable* table() const;

@@ -6,6 +6,7 @@
 
 #include "app/form1.h"
 #include "catalog/catalog_schema.h"
+#include "records/data_table_model.h"
 #include "records/form_texts.h"
 #include "records/record_lookup.h"
 
@@ -16,7 +17,9 @@
 #include <QStringListModel>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace catalog;
@@ -38,27 +41,6 @@ bool isBlankEntry(const QString& text) {
     return text == u" ";
 }
 
-// The entries in the culture's order, texts equal under it in the order of their characters.
-QStringList sortedEntries(const QStringList& entries, const CultureCollation& collation) {
-    struct Entry {
-        CollationKey key;
-        QString text;
-    };
-    std::vector<Entry> keyed;
-    keyed.reserve(static_cast<size_t>(entries.size()));
-    for (const QString& text : entries)
-        keyed.push_back({collation.sortKey(text), text});
-    std::sort(keyed.begin(), keyed.end(), [](const Entry& a, const Entry& b) {
-        const int order = a.key.compare(b.key);
-        return order != 0 ? order < 0 : a.text < b.text;
-    });
-    QStringList sorted;
-    sorted.reserve(entries.size());
-    for (Entry& entry : keyed)
-        sorted.append(std::move(entry.text));
-    return sorted;
-}
-
 // Replaces the list and keeps the typed text; nothing of it counts as a change of the text.
 void setEntries(QComboBox* box, const QStringList& entries) {
     const QString text = box->currentText();
@@ -67,6 +49,102 @@ void setEntries(QComboBox* box, const QStringList& entries) {
     static_cast<QStringListModel*>(box->model())->setStringList(entries);
     box->setCurrentIndex(-1);
     box->lineEdit()->setText(text);
+}
+
+// The order of the lists: the culture's, texts equal under it in the order of their characters.
+struct SortedEntry {
+    CollationKey key;
+    QString text;
+    bool operator<(const SortedEntry& other) const {
+        const int order = key.compare(other.key);
+        return order != 0 ? order < 0 : text < other.text;
+    }
+};
+
+QStringList sortedEntries(const QStringList& entries, const CultureCollation& collation) {
+    std::vector<SortedEntry> keyed;
+    keyed.reserve(static_cast<size_t>(entries.size()));
+    for (const QString& text : entries)
+        keyed.push_back({collation.sortKey(text), text});
+    std::sort(keyed.begin(), keyed.end());
+    QStringList sorted;
+    sorted.reserve(entries.size());
+    for (SortedEntry& entry : keyed)
+        sorted.append(std::move(entry.text));
+    return sorted;
+}
+
+// Where `text` stands or would stand in the sorted `list`: a few dozen keys, not the list's.
+qsizetype sortedPlace(const QStringList& list, const QString& text,
+                      const CultureCollation& collation) {
+    const SortedEntry entry{collation.sortKey(text), text};
+    qsizetype low = 0;
+    qsizetype high = list.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (SortedEntry{collation.sortKey(list[middle]), list[middle]} < entry)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// The sorted `list` with the counted values it lacks and without the uncounted ones it holds:
+// the list a rebuild from every row would give.
+QStringList withChanges(const QStringList& list, const records::PickListCounts::Changes& changes,
+                        const CultureCollation& collation) {
+    QStringList inserts;
+    std::vector<qsizetype> removals;
+    for (const QString& value : changes.counted) {
+        const qsizetype place = sortedPlace(list, value, collation);
+        if (place == list.size() || list[place] != value)
+            inserts.append(value);
+    }
+    for (const QString& value : changes.uncounted) {
+        const qsizetype place = sortedPlace(list, value, collation);
+        if (place < list.size() && list[place] == value)
+            removals.push_back(place);
+    }
+    if (inserts.isEmpty() && removals.empty())
+        return list;
+    std::sort(removals.begin(), removals.end());
+    const QStringList added = sortedEntries(inserts, collation);
+    // One pass merging the two sorted lists; the places of the added values are found again
+    // in the list as it stands, so equal places keep the added values' own order.
+    QStringList result;
+    result.reserve(list.size() + added.size());
+    auto removal = removals.cbegin();
+    qsizetype from = 0;
+    for (const QString& value : added) {
+        const qsizetype place = sortedPlace(list, value, collation);
+        for (; from < place; ++from) {
+            if (removal != removals.cend() && *removal == from)
+                ++removal;
+            else
+                result.append(list[from]);
+        }
+        result.append(value);
+    }
+    for (; from < list.size(); ++from) {
+        if (removal != removals.cend() && *removal == from)
+            ++removal;
+        else
+            result.append(list[from]);
+    }
+    return result;
+}
+
+// Brings the boxes' lists up to date; they all show the same list.
+void applyChanges(std::initializer_list<QComboBox*> boxes,
+                  const records::PickListCounts::Changes& changes,
+                  const CultureCollation& collation) {
+    const QStringList current =
+        static_cast<const QStringListModel*>((*boxes.begin())->model())->stringList();
+    const QStringList entries = changes.whole ? sortedEntries(changes.entries, collation)
+                                              : withChanges(current, changes, collation);
+    for (QComboBox* box : boxes)
+        setEntries(box, entries);
 }
 
 } // namespace
@@ -148,10 +226,49 @@ void Form1::STORE_TextChanged() {
 }
 
 void Form1::setupcombos() {
-    const records::PickLists lists = records::buildPickLists(books);
-    setEntries(AUTHOR, sortedEntries(lists.stars, collation));
-    setEntries(coauthor, sortedEntries(lists.coStars, collation));
-    setEntries(GENRE, sortedEntries(lists.genres, collation));
-    setEntries(PUBLISHER, sortedEntries(lists.studios, collation));
-    setEntries(STORE, sortedEntries(lists.stores, collation));
+    using List = records::PickListCounts::List;
+    pickListCounts.update(books);
+    applyChanges({AUTHOR, coauthor}, pickListCounts.takeChanges(List::People), collation);
+    applyChanges({GENRE}, pickListCounts.takeChanges(List::Genres), collation);
+    applyChanges({PUBLISHER}, pickListCounts.takeChanges(List::Studios), collation);
+    applyChanges({STORE}, pickListCounts.takeChanges(List::Stores), collation);
+}
+
+// The grid writes the live catalog's "Books" rows itself; the counts follow every row it
+// writes, appends or removes. A row's values before a write are kept until the write is done,
+// so that a value in a cell the user did not change never leaves its list on the way.
+void Form1::countGridEdits() {
+    auto before = std::make_shared<std::optional<DataRow>>();
+    const auto editsCatalog = [this] {
+        return gridModel->boundSet() == &books;
+    };
+    connect(gridModel, &DataTableModel::tableRowAboutToChange, this, [=, this](int row) {
+        if (!editsCatalog())
+            return;
+        pickListCounts.beginChange(books);
+        const DataTable& rows = std::as_const(books).table(kBooks);
+        *before = row < rows.rowCount() ? std::optional(rows.row(row)) : std::nullopt;
+    });
+    connect(gridModel, &DataTableModel::tableRowChanged, this, [=, this](int row) {
+        if (!editsCatalog())
+            return;
+        pickListCounts.rowAdded(CatalogTable::Books, std::as_const(books).table(kBooks).row(row));
+        if (*before)
+            pickListCounts.rowRemoved(CatalogTable::Books, **before);
+        before->reset();
+        pickListCounts.endChange(books);
+    });
+    connect(gridModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [=, this](const QModelIndex&, int first, int last) {
+                if (!editsCatalog())
+                    return;
+                pickListCounts.beginChange(books);
+                const DataTable& rows = std::as_const(books).table(kBooks);
+                for (int row = first; row <= last && row < rows.rowCount(); ++row)
+                    pickListCounts.rowRemoved(CatalogTable::Books, rows.row(row));
+            });
+    connect(gridModel, &QAbstractItemModel::rowsRemoved, this, [=, this] {
+        if (editsCatalog())
+            pickListCounts.endChange(books);
+    });
 }

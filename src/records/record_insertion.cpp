@@ -7,43 +7,77 @@
 
 #include <QPushButton>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
-using catalog::CatalogTable;
+using namespace catalog;
+
+namespace {
+
+// Inserts a row of a table that feeds a pick list and tells the counts what entered and, when
+// the insertion overwrote a row, what left. The row overwritten is the one the sorted scan
+// stops on, as the insertion's own scan does; it is kept before the insertion (a row copy only
+// holds on to its texts). A table known to stand in order is halved, so the second scan costs
+// a few dozen comparisons; one out of order is walked twice.
+void insertCounted(DataSet& catalog, CatalogTable which, const QStringList& texts,
+                   const CultureCollation& collation, records::PickListCounts& counts) {
+    const records::PickListCounts::Change change(counts, catalog);
+    const DataTable& table = std::as_const(catalog).table(tableName(which));
+    const qsizetype scan = table.column(sortedKey(which).scanColumn);
+    const qsizetype stop = sortedScan(table, scan, texts[scan], collation);
+    const std::optional<DataRow> stopRow =
+        stop < table.rowCount() ? std::optional(table.row(stop)) : std::nullopt;
+    const InsertionResult result = insertCatalogRow(catalog, which, texts, collation);
+    counts.rowAdded(which, std::as_const(catalog).table(tableName(which)).row(result.position));
+    if (result.replaced && stopRow)
+        counts.rowRemoved(which, *stopRow);
+}
+
+} // namespace
 
 // Only the entry form calls this (the import inserts through the core), so an "Edit" caption
 // always means the form holds the current record, which the stored one replaces.
 void Form1::addbook(const QStringList& texts) {
-    if (button1->text() == u"Edit") {
-        const qsizetype current = currentRecord();
-        if (current >= 0)
-            books.table(catalog::kBooks).removeRow(current);
+    {
+        const records::PickListCounts::Change change(pickListCounts, books);
+        if (button1->text() == u"Edit") {
+            const qsizetype current = currentRecord();
+            if (current >= 0)
+                removeRecord(current);
+        }
+        insertCounted(books, CatalogTable::Books, texts, collation, pickListCounts);
     }
-    catalog::insertCatalogRow(books, CatalogTable::Books, texts, collation);
     bindGridToSnapshot();
     changed = true;
 }
 
+void Form1::removeRecord(qsizetype row) {
+    const records::PickListCounts::Change change(pickListCounts, books);
+    const DataRow removed = std::as_const(books).table(kBooks).row(row);
+    books.table(kBooks).removeRow(row);
+    pickListCounts.rowRemoved(CatalogTable::Books, removed);
+}
+
 void Form1::addpublisher(const QString& studio, const QString& address, const QString& city,
                          const QString& state, const QString& zip, const QString& website) {
-    catalog::insertCatalogRow(books, CatalogTable::Publishers,
-                              {studio, address, city, state, zip, website}, collation);
+    insertCounted(books, CatalogTable::Publishers, {studio, address, city, state, zip, website},
+                  collation, pickListCounts);
 }
 
 void Form1::addrating(const QString& title, const QString& review, const QString& rating) {
-    catalog::insertCatalogRow(books, CatalogTable::Rating, {title, review, rating}, collation);
+    insertCatalogRow(books, CatalogTable::Rating, {title, review, rating}, collation);
 }
 
 void Form1::addstore(const QString& store, const QString& rating, const QString& website) {
-    catalog::insertCatalogRow(books, CatalogTable::Store, {store, rating, website}, collation);
+    insertCounted(books, CatalogTable::Store, {store, rating, website}, collation, pickListCounts);
     checkautosave();
 }
 
 void Form1::addloan(const QString& name, const QString& add, const QString& city,
                     const QString& state, const QString& zip, const QString& isbn,
                     const QString& date) {
-    catalog::insertCatalogRow(books, CatalogTable::LoanedTo,
-                              catalog::loanTexts(name, add, city, state, zip, isbn, date),
-                              collation);
+    insertCatalogRow(books, CatalogTable::LoanedTo,
+                     loanTexts(name, add, city, state, zip, isbn, date), collation);
     changed = true;
     checkautosave();
 }

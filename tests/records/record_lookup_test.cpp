@@ -2,7 +2,12 @@
 #include "catalog/keyed_insertion.h"
 #include "records/record_lookup.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <array>
+#include <random>
 
 using namespace catalog;
 using namespace records;
@@ -101,4 +106,102 @@ TEST(SearchBar, ScansForwardThenWrapsAndNeverTestsTheCurrentRow) {
             << c.value.toStdString() << " from " << c.current;
     EXPECT_EQ(findNextMatch(books, books.column(searchColumn(u"Year"_s)), u"1999", 4), 0);
     EXPECT_EQ(findNextMatch(newCatalog().table(kBooks), dvd, u"Alien", -1), std::nullopt);
+}
+
+namespace {
+
+// The lists as a rebuild from every row gives them, each as a set of its entries.
+std::array<QSet<QString>, 4> rebuiltSets(const DataSet& catalog) {
+    const PickLists lists = buildPickLists(catalog);
+    const auto set = [](const QStringList& list) {
+        return QSet<QString>(list.begin(), list.end());
+    };
+    EXPECT_EQ(set(lists.stars), set(lists.coStars));
+    return {set(lists.stars), set(lists.genres), set(lists.studios), set(lists.stores)};
+}
+
+constexpr std::array<PickListCounts::List, 4> kLists = {
+    PickListCounts::List::People, PickListCounts::List::Genres, PickListCounts::List::Studios,
+    PickListCounts::List::Stores};
+
+// A list kept as a window keeps its box: replaced whole, or changed by what was taken.
+void takeInto(PickListCounts& counts, std::array<QSet<QString>, 4>& shown) {
+    for (size_t i = 0; i < kLists.size(); ++i) {
+        const PickListCounts::Changes changes = counts.takeChanges(kLists[i]);
+        if (changes.whole)
+            shown[i] = QSet<QString>(changes.entries.begin(), changes.entries.end());
+        for (const QString& value : changes.counted)
+            shown[i].insert(value);
+        for (const QString& value : changes.uncounted)
+            shown[i].remove(value);
+    }
+}
+
+} // namespace
+
+// Random stores, removals and cell changes, most of them told and some not: the counts, and a
+// list kept only from the changes taken, always hold what a rebuild from every row gives, and
+// told changes never make the counts start afresh.
+TEST(PickListCounts, FollowTheCatalogAsARebuildWould) {
+    const QStringList values = {u" "_s,   u""_s,    u"  "_s,  u"smith"_s, u"Smith"_s,
+                                u"Zoë"_s, u"Zoe"_s, u"Åsa"_s, u"Jones"_s, u"jones "_s};
+    std::mt19937 random(13);
+    const auto value = [&] {
+        return values[qsizetype(random() % std::uint32_t(values.size()))];
+    };
+    const auto below = [&](qsizetype n) {
+        return qsizetype(random() % std::uint32_t(n));
+    };
+
+    DataSet catalog = newCatalog();
+    PickListCounts counts;
+    std::array<QSet<QString>, 4> shown;
+    counts.update(catalog);
+    takeInto(counts, shown);
+    const std::pair<QStringView, CatalogTable> tables[] = {{kBooks, CatalogTable::Books},
+                                                           {kPublishers, CatalogTable::Publishers},
+                                                           {kStore, CatalogTable::Store}};
+    for (int step = 0; step < 400; ++step) {
+        const auto& [name, which] = tables[below(3)];
+        DataTable& table = catalog.table(name);
+        const bool told = random() % 5 != 0;
+        const bool matchedBefore = counts.matches(catalog);
+        const int action = table.rowCount() == 0 ? 0 : int(random() % 3);
+        if (told)
+            counts.beginChange(catalog);
+        if (action == 0) { // a new row
+            const qsizetype at = below(table.rowCount() + 1);
+            table.insertRow(at, rowFromTexts(table, which == CatalogTable::Books
+                                                        ? book(value(), value(), value(), value())
+                                                        : QStringList{value()}));
+            if (told)
+                counts.rowAdded(which, table.row(at));
+        } else if (action == 1) { // a row removed
+            const qsizetype at = below(table.rowCount());
+            const DataRow removed = std::as_const(table).row(at);
+            table.removeRow(at);
+            if (told)
+                counts.rowRemoved(which, removed);
+        } else { // a cell written in place
+            const qsizetype at = below(table.rowCount());
+            const DataRow before = std::as_const(table).row(at);
+            const qsizetype bookColumns[] = {BookStar, BookCoStar, BookGenre};
+            const qsizetype column = which == CatalogTable::Books ? bookColumns[below(3)] : 0;
+            table.row(at).setText(column, value());
+            if (told) {
+                counts.rowAdded(which, std::as_const(table).row(at));
+                counts.rowRemoved(which, before);
+            }
+        }
+        if (told)
+            counts.endChange(catalog);
+        // A change not told is noticed, and a told one leaves the counts matching.
+        EXPECT_EQ(counts.matches(catalog), matchedBefore && told) << "step " << step;
+        if (step % 7 == 0) {
+            counts.update(catalog);
+            EXPECT_TRUE(counts.matches(catalog));
+            takeInto(counts, shown);
+            ASSERT_EQ(shown, rebuiltSets(catalog)) << "after step " << step;
+        }
+    }
 }
