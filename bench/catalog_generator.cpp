@@ -3,7 +3,6 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/keyed_insertion.h"
 
-#include <QCollatorSortKey>
 #include <QStringList>
 
 #include <algorithm>
@@ -98,23 +97,23 @@ QString title(qsizetype index, unsigned seed) {
            QString::number(index);
 }
 
-// A row holding `texts` in one buffer of exactly the size it needs.
+// A row holding `texts`, made straight in its one allocation.
 catalog::DataRow rowOf(const QStringList& texts) {
-    QString chars;
-    QList<catalog::DataRow::CellSlice> cells;
-    cells.reserve(texts.size());
-    for (const QString& text : texts) {
-        cells.append({chars.size(), text.size(), true});
-        chars.append(text);
+    catalog::RowBuilder builder;
+    builder.start(texts.size());
+    for (qsizetype column = 0; column < texts.size(); ++column) {
+        builder.beginCell(column);
+        builder.append(texts[column]);
+        builder.endCell();
     }
-    return catalog::DataRow::fromSlices(chars, cells);
+    return builder.finish();
 }
 
 // The record numbers from 0 to records - 1 in the order of their titles under `collation`,
 // as a file the program wrote holds them.
 std::vector<qsizetype> titleOrder(qsizetype records, unsigned seed,
                                   const catalog::CultureCollation& collation) {
-    std::vector<QCollatorSortKey> keys;
+    std::vector<catalog::CollationKey> keys;
     keys.reserve(size_t(records));
     for (qsizetype i = 0; i < records; ++i)
         keys.push_back(collation.sortKey(title(i, seed)));

@@ -278,9 +278,14 @@ public:
     // and reads ahead, where row(i) would look each row up on its own.
     template <typename Match>
     qsizetype findInColumn(qsizetype column, qsizetype from, Match match) const {
+        return findInColumn(column, from, m_rows.size(), match);
+    }
+    // The same over the rows from `from` up to, not including, `to`.
+    template <typename Match>
+    qsizetype findInColumn(qsizetype column, qsizetype from, qsizetype to, Match match) const {
         constexpr qsizetype kAhead = 8;
-        const auto end = m_rows.end();
-        auto ahead = m_rows.begin() + std::min(from + kAhead, m_rows.size());
+        const auto end = m_rows.begin() + to;
+        auto ahead = m_rows.begin() + std::min(from + kAhead, to);
         for (auto it = m_rows.begin() + from; it != end; ++it) {
             if (ahead != end) {
                 __builtin_prefetch(ahead->storage());

@@ -210,17 +210,14 @@ QString searchColumn(const QString& field) {
 // Runs over the whole table at every press, so the rows are walked in place, in memory order.
 std::optional<qsizetype> findNextMatch(const catalog::DataTable& books, qsizetype column,
                                        QStringView value, qsizetype current) {
-    const QList<catalog::DataRow>& rows = books.rows();
-    const auto first = rows.cbegin();
-    const auto matches = [&](const catalog::DataRow& row) {
-        return row.view(column) == value;
-    };
-    const auto from = first + std::clamp<qsizetype>(current + 1, 0, rows.size());
-    if (const auto hit = std::find_if(from, rows.cend(), matches); hit != rows.cend())
-        return hit - first;
-    const auto before = first + std::clamp<qsizetype>(current, 0, rows.size());
-    if (const auto hit = std::find_if(first, before, matches); hit != before)
-        return hit - first;
+    const qsizetype count = books.rowCount();
+    const auto matches = [&](QStringView text) { return text == value; };
+    const qsizetype after = std::clamp<qsizetype>(current + 1, 0, count);
+    if (const qsizetype hit = books.findInColumn(column, after, count, matches); hit >= 0)
+        return hit;
+    const qsizetype before = std::clamp<qsizetype>(current, 0, count);
+    if (const qsizetype hit = books.findInColumn(column, 0, before, matches); hit >= 0)
+        return hit;
     return std::nullopt;
 }
 

@@ -63,7 +63,7 @@ protected:
         DataSet fresh = form->books;
         for (QStringView name : {kBooks, kPublishers, kStore}) {
             DataTable& table = fresh.table(name);
-            const QList<DataRow> rows = table.rows();
+            const catalog::RowList rows = table.rows();
             table.clearRows();
             for (const DataRow& row : rows)
                 table.appendRow(row);
