@@ -211,7 +211,9 @@ QString searchColumn(const QString& field) {
 std::optional<qsizetype> findNextMatch(const catalog::DataTable& books, qsizetype column,
                                        QStringView value, qsizetype current) {
     const qsizetype count = books.rowCount();
-    const auto matches = [&](QStringView text) { return text == value; };
+    const auto matches = [&](QStringView text) {
+        return text == value;
+    };
     const qsizetype after = std::clamp<qsizetype>(current + 1, 0, count);
     if (const qsizetype hit = books.findInColumn(column, after, count, matches); hit >= 0)
         return hit;
