@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-    -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
+    -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" -DREELKEEPER_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan
 cd build-asan
 # Leak checking stays off: the toolkit keeps process-wide caches until exit, which the leak
