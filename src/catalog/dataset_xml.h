@@ -35,10 +35,6 @@ DataSet readDataSetXml(const QString& path, const DataSet& shape);
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName);
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName, const DataSet& shape);
 
-// Opens `path` for reading if it is a regular file; a folder, pipe, device or socket is refused
-// at once (FileFormatError naming it) instead of hanging or reading without end.
-void openRegularFile(QFile& file, const QString& path);
-
 // Writes the whole data set, replacing the file only once everything is written: a failed
 // write leaves the previous file as it was. Where the folder forbids making the temporary
 // file this needs but the file itself may be written, the file is written in place.

@@ -1,4 +1,5 @@
 #include "catalog/dataset_xml.h"
+#include "catalog/regular_file.h"
 #include "catalog/xml_names.h"
 
 #include <QBuffer>
@@ -8,12 +9,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -831,38 +827,14 @@ DataSet parseBytes(const QByteArray& bytes, const QString& sourceName, const Dat
 
 DataSet readFile(const QString& path, const DataSet* shape) {
     auto file = std::make_unique<QFile>();
-    openRegularFile(*file, path);
+    if (const QString why = openRegularFile(*file, path); !why.isEmpty())
+        throw FileFormatError(u"Cannot open \""_s + path + u"\": "_s + why + u'.');
     if (file->size() == 0)
         throw FileFormatError(u"Cannot read \""_s + path + u"\": the file is empty."_s);
     return readGuarded(path, [&] { return Reader(std::move(file), path).read(shape); });
 }
 
 } // namespace
-
-void openRegularFile(QFile& file, const QString& path) {
-    auto cannotOpen = [&](const QString& why) {
-        return FileFormatError(u"Cannot open \""_s + path + u"\": "_s + why + u'.');
-    };
-    // Opened without waiting, so that a pipe with no writer cannot hang the program, and
-    // looked at before anything is read from it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw cannotOpen(QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        const QString what = S_ISDIR(info.st_mode)    ? u"it is a folder"_s
-                             : S_ISFIFO(info.st_mode) ? u"it is a pipe"_s
-                             : S_ISSOCK(info.st_mode) ? u"it is a socket"_s
-                                                      : u"it is a device"_s;
-        throw cannotOpen(what + u", not a file"_s);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw cannotOpen(file.errorString());
-    }
-}
 
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName) {
     return parseBytes(bytes, sourceName, nullptr);

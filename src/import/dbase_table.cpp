@@ -1,6 +1,7 @@
 #include "import/dbase_table.h"
 
 #include "catalog/culture_dates.h"
+#include "catalog/regular_file.h"
 #include "import/dbase_code_pages.h"
 #include "import/dbase_memo.h"
 
@@ -11,12 +12,7 @@
 
 #include <shapefil.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -358,18 +354,6 @@ struct RowReader {
     }
 };
 
-const char* fileKind(mode_t mode) {
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a pipe";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    return "not a regular file";
-}
-
 // The file beside `table` named like it with `extension`, in any case (exact first).
 std::optional<QString> companionFile(const QString& table, const QString& extension) {
     const QFileInfo info(table);
@@ -394,32 +378,15 @@ QByteArray codePageName(quint8 languageDriver) {
 }
 
 QByteArray readRegularFile(const QString& path) {
-    // Opened without waiting, so that a pipe with no writer cannot hang us; then only a
-    // regular file is read.
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info = {};
-    if (descriptor < 0) {
-        const int error = errno;
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-            throw TableError(u"Cannot read %1: it is %2, not a file."_s.arg(
-                QDir::toNativeSeparators(path), QLatin1StringView(fileKind(info.st_mode))));
-        throw TableError(u"Cannot read %1: %2."_s.arg(
-            QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
-    }
+    const auto cannotRead = [&](const QString& why) {
+        return TableError(u"Cannot read %1: %2."_s.arg(QDir::toNativeSeparators(path), why));
+    };
     QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        throw TableError(
-            u"Cannot read %1: %2."_s.arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
-        throw TableError(u"Cannot read %1: it is %2, not a file."_s.arg(
-            QDir::toNativeSeparators(path), QLatin1StringView(fileKind(info.st_mode))));
+    if (const QString why = catalog::openRegularFile(file, path); !why.isEmpty())
+        throw cannotRead(why);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw TableError(
-            u"Cannot read %1: %2."_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw cannotRead(file.errorString());
     return bytes;
 }
 

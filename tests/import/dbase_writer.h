@@ -88,21 +88,21 @@ inline QList<FieldSpec> version1Fields() {
 // (512-byte blocks, each text ended by 0x1A 0x1A) or the dBASE IV one (the block size at
 // offset 20, each text behind FF FF 08 00 and a length that counts those eight bytes).
 // `blocks` receives each memo's first block, as the table's memo field gives it.
-struct MemoSpec {
+struct MemoLayout {
     QList<QByteArray> memos;
     bool dBase4 = false;
     int blockSize = 512;
 };
 
-inline QByteArray memoFile(const MemoSpec& spec, QList<QByteArray>* blocks = nullptr) {
-    const int blockSize = spec.dBase4 ? spec.blockSize : 512;
+inline QByteArray memoFile(const MemoLayout& layout, QList<QByteArray>* blocks = nullptr) {
+    const int blockSize = layout.dBase4 ? layout.blockSize : 512;
     QByteArray bytes(blockSize, '\0');
-    if (spec.dBase4)
+    if (layout.dBase4)
         putLe(bytes, 20, quint32(blockSize), 2);
-    for (const QByteArray& memo : spec.memos) {
+    for (const QByteArray& memo : layout.memos) {
         if (blocks)
             blocks->append(QByteArray::number(bytes.size() / blockSize).rightJustified(10, ' '));
-        if (spec.dBase4) {
+        if (layout.dBase4) {
             QByteArray head(8, '\0');
             head[0] = head[1] = char(0xFF);
             head[2] = 0x08;
