@@ -47,6 +47,17 @@ struct DataRow::Block {
         return sizeof(Block) + std::size_t(slotWords) * sizeof(qint32) +
                std::size_t(chars) * sizeof(char16_t);
     }
+    // Starts a block's header in `memory`, of Block::bytes(...) for the slots and chars given.
+    static Block* start(void* memory, qsizetype width, bool sparse, qsizetype slotCount,
+                        qsizetype chars) {
+        auto* block = static_cast<Block*>(memory);
+        new (&block->ref) QAtomicInt(1);
+        block->width = qint32(width);
+        block->sparse = sparse ? 1 : 0;
+        block->slotCount = qint32(slotCount);
+        block->chars = qint32(chars);
+        return block;
+    }
 
     // Where the text of `column` stands, or start = -1 for an unset cell.
     std::pair<qsizetype, qsizetype> span(qsizetype column) const {
@@ -89,14 +100,11 @@ Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf tex
     const qsizetype denseWords = setColumns.isEmpty() ? 0 : setColumns.last() + 1;
     const bool sparse = 2 * setColumns.size() < denseWords;
     const qsizetype words = sparse ? 2 * setColumns.size() : denseWords;
-    auto* block = static_cast<Block*>(std::malloc(Block::bytes(words, chars)));
-    if (block == nullptr)
+    void* memory = std::malloc(Block::bytes(words, chars));
+    if (memory == nullptr)
         throw std::bad_alloc();
-    new (&block->ref) QAtomicInt(1);
-    block->width = qint32(width);
-    block->sparse = sparse ? 1 : 0;
-    block->slotCount = qint32(sparse ? setColumns.size() : denseWords);
-    block->chars = qint32(chars);
+    Block* block =
+        Block::start(memory, width, sparse, sparse ? setColumns.size() : denseWords, chars);
     qint32* slotCount = block->slotData();
     char16_t* text = block->text();
     qint32 end = 0;
@@ -315,12 +323,8 @@ DataRow RowBuilder::finish() {
             buffer = static_cast<char*>(shrunk);
         m_buffer = nullptr;
     }
-    auto* block = reinterpret_cast<Block*>(buffer);
-    new (&block->ref) QAtomicInt(1);
-    block->width = qint32(width);
-    block->sparse = sparse ? 1 : 0;
-    block->slotCount = qint32(sparse ? m_setColumns.size() : denseWords);
-    block->chars = qint32(m_used);
+    Block* block =
+        Block::start(buffer, width, sparse, sparse ? m_setColumns.size() : denseWords, m_used);
     qint32* slotCount = block->slotData();
     qsizetype next = 0;
     for (const qsizetype c : std::as_const(m_setColumns)) {
