@@ -102,7 +102,8 @@ void Form1::buildCollectionView() {
     deleteRows->setShortcutContext(Qt::WidgetShortcut);
     dataGrid1->addAction(deleteRows);
     connect(deleteRows, &QAction::triggered, this, &Form1::deleteGridRows);
-    connect(gridModel, &DataTableModel::tableEdited, this, &Form1::gridEdited);
+    connect(gridModel, &DataTableModel::tableRowChanged, this, &Form1::gridEdited);
+    connect(gridModel, &QAbstractItemModel::rowsRemoved, this, &Form1::gridEdited);
 
     buildSearchBar();
 }

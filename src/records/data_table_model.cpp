@@ -73,7 +73,6 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
         rows.setText(index.row(), index.column(), text);
         Q_EMIT tableRowChanged(index.row());
         Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-        Q_EMIT tableEdited();
         return true;
     }
     // An editor opened and closed on an unset cell without typing leaves it unset, and one
@@ -85,7 +84,6 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
     m_set->table(m_tableIndex).setText(index.row(), index.column(), text);
     Q_EMIT tableRowChanged(index.row());
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    Q_EMIT tableEdited();
     return true;
 }
 
@@ -111,7 +109,6 @@ bool DataTableModel::removeRows(int row, int count, const QModelIndex& parent) {
     for (int i = row + count - 1; i >= row; --i)
         rows.removeRow(i);
     endRemoveRows();
-    Q_EMIT tableEdited();
     return true;
 }
 

@@ -40,9 +40,6 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
 Q_SIGNALS:
-    // The grid changed the bound table: a cell typed into, a row appended by typing on the
-    // line for a new row, or rows removed. Not sent for a rebinding or a refresh.
-    void tableEdited();
     // Around every cell the grid writes into the table: the row before the write and after
     // it. A cell typed into the line for a new row appends a row at the table's row count.
     // Removed rows are announced by rowsAboutToBeRemoved.

@@ -240,7 +240,7 @@ void Form1::setupcombos() {
 void Form1::countGridEdits() {
     auto before = std::make_shared<std::optional<DataRow>>();
     const auto editsCatalog = [this] {
-        return gridModel->boundSet() == &books;
+        return !gridShowsSnapshot();
     };
     connect(gridModel, &DataTableModel::tableRowAboutToChange, this, [=, this](int row) {
         if (!editsCatalog())

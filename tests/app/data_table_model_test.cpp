@@ -50,7 +50,7 @@ TEST(DataTableModel, EditsGoIntoTheBoundSetOnly) {
 
     // An editor closed empty on an unset cell leaves it unset; a typed text sets it, and the
     // model tells of that edit and of no other.
-    QSignalSpy edited(&model, &DataTableModel::tableEdited);
+    QSignalSpy edited(&model, &DataTableModel::tableRowChanged);
     EXPECT_FALSE(model.setData(model.index(0, catalog::BookGenre), QString()));
     EXPECT_FALSE(live.table(catalog::kBooks).row(0).isSet(catalog::BookGenre));
     EXPECT_EQ(edited.count(), 0);
