@@ -50,22 +50,30 @@ QString timeFormatWithoutZone(const QString& format) {
         return c == u' ' || c == u'(' || c == u')' || c == u'[' || c == u']';
     };
     QString result;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't') {
-            result.append(c);
-            continue;
-        }
-        while (!result.isEmpty() && setsZoneApart(result.back()))
-            result.chop(1);
-        while (i + 1 < format.size() && (format[i + 1] == u't' || setsZoneApart(format[i + 1])))
-            ++i;
-        if (!result.isEmpty() && i + 1 < format.size())
+    bool afterZone = false;
+    // What follows the zone is set apart from what came before it by one space.
+    const auto append = [&](QStringView text) {
+        if (afterZone && !result.isEmpty())
             result.append(u' ');
-    }
+        afterZone = false;
+        result.append(text);
+    };
+    walkPattern(
+        format,
+        [&](QChar letter, qsizetype length) {
+            if (letter != u't') {
+                append(QString(length, letter));
+                return;
+            }
+            while (!result.isEmpty() && setsZoneApart(result.back()))
+                result.chop(1);
+            afterZone = true;
+        },
+        [&](QStringView text) {
+            if (afterZone && setsZoneApart(text.front()))
+                return; // a run of one separator character
+            append(text);
+        });
     return result;
 }
 
