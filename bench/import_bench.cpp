@@ -22,7 +22,7 @@ const QTemporaryDir& version1Folder(qsizetype rows) {
     std::unique_ptr<QTemporaryDir>& dir = folders[rows];
     if (!dir) {
         dir = std::make_unique<QTemporaryDir>();
-        testdbf::TableSpec layout{testdbf::version1Fields(), {}, 0x03, 0x57};
+        testdbf::TableLayout layout{testdbf::version1Fields(), {}, 0x03, 0x57};
         layout.rows.reserve(rows);
         for (qsizetype i = 0; i < rows; ++i) {
             const QStringList book = bench::bookTexts(i);

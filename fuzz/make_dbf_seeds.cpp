@@ -27,37 +27,37 @@ int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    TableSpec v1{version1Fields(),
-                 {{{"1", "Heat", "Crime", "Al Pacino", "", "Michael Mann", "R", "1995", "170",
-                    "Video World", "20040315", "T"}},
-                  {{"2", "Ran"}, true},
-                  {{"3", "\xC1\xF0\xE0\xF2", "", "", "", "", "", "", "", "", "00000000", "?"}}},
-                 0x8B,
-                 0xC9};
-    TableSpec types{{{"C", 'C', 5},
-                     {"N", 'N', 6, 2},
-                     {"F", 'F', 8, 3},
-                     {"D", 'D', 8},
-                     {"L", 'L', 1},
-                     {"M", 'M', 10}},
-                    {{{"ab", "1.25", "-0.5", "19991231", "F"}}},
-                    0x03,
-                    0x65};
-    TableSpec japanese{{{"T", 'C', 7}}, {{{"\x93\xFA\x96\x7B\x95\x5C\x93"}}}, 0x03, 0x7B};
+    TableLayout v1{version1Fields(),
+                   {{{"1", "Heat", "Crime", "Al Pacino", "", "Michael Mann", "R", "1995", "170",
+                      "Video World", "20040315", "T"}},
+                    {{"2", "Ran"}, true},
+                    {{"3", "\xC1\xF0\xE0\xF2", "", "", "", "", "", "", "", "", "00000000", "?"}}},
+                   0x8B,
+                   0xC9};
+    TableLayout types{{{"C", 'C', 5},
+                       {"N", 'N', 6, 2},
+                       {"F", 'F', 8, 3},
+                       {"D", 'D', 8},
+                       {"L", 'L', 1},
+                       {"M", 'M', 10}},
+                      {{{"ab", "1.25", "-0.5", "19991231", "F"}}},
+                      0x03,
+                      0x65};
+    TableLayout japanese{{{"T", 'C', 7}}, {{{"\x93\xFA\x96\x7B\x95\x5C\x93"}}}, 0x03, 0x7B};
     const QByteArray good = dbaseTable(types);
 
     QList<QByteArray> blocks3, blocks4;
     const QByteArray memo3 = memoFile({{"First memo", QByteArray(700, 'm')}}, &blocks3);
     const QByteArray memo4 =
         memoFile({{"First memo", "\xC1\xF0\xE0\xF2", QByteArray(700, 'm')}, true, 64}, &blocks4);
-    TableSpec memos3{{{"NAME", 'C', 4}, {"NOTE", 'M', 10}},
-                     {{{"a", blocks3[0]}}, {{"b", blocks3[1]}}, {{"c"}}},
-                     0x83,
-                     0x00};
-    TableSpec memos4{{{"NAME", 'C', 4}, {"NOTE", 'M', 10}},
-                     {{{"a", blocks4[0]}}, {{"b", blocks4[1]}}, {{"c", blocks4[2]}}},
-                     0x8B,
-                     0xC9};
+    TableLayout memos3{{{"NAME", 'C', 4}, {"NOTE", 'M', 10}},
+                       {{{"a", blocks3[0]}}, {{"b", blocks3[1]}}, {{"c"}}},
+                       0x83,
+                       0x00};
+    TableLayout memos4{{{"NAME", 'C', 4}, {"NOTE", 'M', 10}},
+                       {{{"a", blocks4[0]}}, {{"b", blocks4[1]}}, {{"c", blocks4[2]}}},
+                       0x8B,
+                       0xC9};
     const QByteArray table3 = dbaseTable(memos3) + "<<memo>>";
     const QByteArray table4 = dbaseTable(memos4) + "<<memo>>";
 

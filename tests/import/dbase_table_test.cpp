@@ -49,7 +49,7 @@ TEST(DbaseTable, ValuesOfEachTypeBecomeText) {
         {"z", "1e3", "19991231", "n", {u"z"_s, u"1e3"_s, u"12/31/1999"_s, u"False"_s}},
         {"w", "0", "        ", "", {u"w"_s, u"0"_s, u""_s, u""_s}},
     };
-    TableSpec layout;
+    TableLayout layout;
     layout.fields = {{"T", 'C', 20}, {"N", 'N', 8, 2}, {"D", 'D', 8}, {"L", 'L', 1}};
     for (const Case& c : cases)
         layout.rows.append({{c.text, c.number, c.date, c.logical}});
@@ -64,7 +64,7 @@ TEST(DbaseTable, ValuesOfEachTypeBecomeText) {
 }
 
 TEST(DbaseTable, DeletedRowsAreSkippedAndOrderKept) {
-    TableSpec layout;
+    TableLayout layout;
     layout.version = 0x8B; // dBASE IV with memo
     layout.fields = {{"NAME", 'C', 8}, {"NOTE", 'M', 10}};
     layout.rows = {{{"first"}}, {{"gone", "         1"}, true}, {{"third"}}, {{"last"}, true}};
@@ -131,7 +131,7 @@ TEST(DbaseTable, TextIsDecodedFromTheLanguageDriversCodePage) {
         {0xF0, "\x81x", u"\uFFFDx"_s},         // unknown: cp1252, a hole
     };
     for (const Case& c : cases) {
-        TableSpec layout;
+        TableLayout layout;
         layout.languageDriver = c.driver;
         layout.fields = {{"T", 'C', 16}};
         layout.rows = {{{c.bytes}}};
@@ -143,7 +143,7 @@ TEST(DbaseTable, TextIsDecodedFromTheLanguageDriversCodePage) {
 
 TEST(DbaseTable, EveryKnownLanguageDriverHasItsCodePageHere) {
     for (const quint8 driver : knownLanguageDrivers()) {
-        TableSpec layout;
+        TableLayout layout;
         layout.languageDriver = driver;
         layout.fields = {{"T", 'C', 4}};
         layout.rows = {{{"abc"}}};
@@ -166,7 +166,7 @@ TEST(DbaseTable, ACodePageFileBesideTheTableIsHonoured) {
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        TableSpec layout;
+        TableLayout layout;
         layout.languageDriver = 0xC8; // says cp1250
         layout.fields = {{"T", 'C', 16}};
         layout.rows = {{{c.bytes}}};
@@ -205,7 +205,7 @@ TEST(DbaseTable, DatesAreTheCulturesShortDateWithAFourDigitYear) {
         {"en_US", "2005 1 1", u"2005 1 1"_s},
     };
     for (const Case& c : cases) {
-        TableSpec layout;
+        TableLayout layout;
         layout.fields = {{"D", 'D', 8}};
         layout.rows = {{{c.stored}}};
         const Table table =
@@ -226,7 +226,7 @@ TEST(DbaseTable, MemoFieldsReadTheirTextFromTheMemoFile) {
                       1024},
                      &blocks);
         QTemporaryDir dir;
-        TableSpec layout;
+        TableLayout layout;
         layout.version = dBase4 ? 0x8B : 0x83;
         layout.languageDriver = 0xC9;
         layout.fields = {{"NAME", 'C', 6}, {"NOTE", 'M', 10}};
@@ -259,7 +259,7 @@ TEST(DbaseTable, AMissingOrShortMemoFileFailsNamingIt) {
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        TableSpec layout;
+        TableLayout layout;
         layout.version = 0x8B;
         layout.fields = {{"NOTE", 'M', 10}};
         for (const QByteArray& field : c.memoFields)
@@ -295,7 +295,7 @@ TEST(DbaseTable, OnlyRegularFilesAreRead) {
         EXPECT_TRUE(message.contains(c.path) && message.contains(c.kind)) << message.toStdString();
     }
     // The memo file beside a good table as well.
-    TableSpec layout;
+    TableLayout layout;
     layout.version = 0x83;
     layout.fields = {{"NOTE", 'M', 10}};
     layout.rows = {{{"         1"}}};
@@ -307,7 +307,7 @@ TEST(DbaseTable, OnlyRegularFilesAreRead) {
 }
 
 TEST(DbaseTable, DamagedOrForeignTablesFailNamingTheFile) {
-    TableSpec layout;
+    TableLayout layout;
     layout.fields = {{"A", 'C', 4}, {"B", 'N', 3}};
     layout.rows = {{{"ab", "1"}}, {{"cd", "2"}}};
     const QByteArray good = dbaseTable(layout);
@@ -342,7 +342,7 @@ TEST(DbaseTable, DamagedOrForeignTablesFailNamingTheFile) {
 }
 
 TEST(DbaseTable, AHeaderWithoutTerminatorReads) {
-    TableSpec layout;
+    TableLayout layout;
     layout.fields = {{"NAME", 'C', 6}};
     layout.rows = {{{"Africa"}}};
     QByteArray bytes = dbaseTable(layout);

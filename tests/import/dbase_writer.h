@@ -11,21 +11,21 @@
 
 namespace testdbf {
 
-struct FieldSpec {
+struct FieldLayout {
     QByteArray name;
     char type = 'C';
     int width = 10;
     int decimals = 0;
 };
 
-struct RowSpec {
+struct RowCells {
     QList<QByteArray> cells; // raw bytes; missing cells are blank
     bool deleted = false;
 };
 
-struct TableSpec {
-    QList<FieldSpec> fields;
-    QList<RowSpec> rows;
+struct TableLayout {
+    QList<FieldLayout> fields;
+    QList<RowCells> rows;
     quint8 version = 0x03;
     quint8 languageDriver = 0x00;
 };
@@ -36,15 +36,15 @@ inline void putLe(QByteArray& bytes, qsizetype at, quint32 value, int size) {
 }
 
 // Numbers are right-aligned as dBASE stores them, everything else left-aligned.
-inline QByteArray padded(const QByteArray& cell, const FieldSpec& field) {
+inline QByteArray padded(const QByteArray& cell, const FieldLayout& field) {
     const QByteArray text = cell.left(field.width);
     const QByteArray fill(field.width - text.size(), ' ');
     return field.type == 'N' || field.type == 'F' ? fill + text : text + fill;
 }
 
-inline QByteArray dbaseTable(const TableSpec& layout) {
+inline QByteArray dbaseTable(const TableLayout& layout) {
     int recordLength = 1;
-    for (const FieldSpec& field : layout.fields)
+    for (const FieldLayout& field : layout.fields)
         recordLength += field.width;
     const int headerLength = 32 + 32 * int(layout.fields.size()) + 1;
     QByteArray bytes(headerLength, '\0');
@@ -57,7 +57,7 @@ inline QByteArray dbaseTable(const TableSpec& layout) {
     putLe(bytes, 10, quint32(recordLength), 2);
     bytes[29] = static_cast<char>(layout.languageDriver);
     for (qsizetype i = 0; i < layout.fields.size(); ++i) {
-        const FieldSpec& field = layout.fields[i];
+        const FieldLayout& field = layout.fields[i];
         const qsizetype at = 32 + 32 * i;
         bytes.replace(at, field.name.left(10).size(), field.name.left(10));
         bytes[at + 11] = field.type;
@@ -66,7 +66,7 @@ inline QByteArray dbaseTable(const TableSpec& layout) {
     }
     bytes[headerLength - 1] = 0x0D;
     bytes.reserve(headerLength + recordLength * layout.rows.size() + 1);
-    for (const RowSpec& row : layout.rows) {
+    for (const RowCells& row : layout.rows) {
         bytes.append(row.deleted ? '*' : ' ');
         for (qsizetype i = 0; i < layout.fields.size(); ++i)
             bytes.append(
@@ -78,7 +78,7 @@ inline QByteArray dbaseTable(const TableSpec& layout) {
 
 // The fields of the earlier version's dvd table: ID, title, genre, star, notes, director,
 // rating, year, length, store, purchase date, and one more that the import does not read.
-inline QList<FieldSpec> version1Fields() {
+inline QList<FieldLayout> version1Fields() {
     return {{"ID", 'N', 6},     {"TITLE", 'C', 40},    {"GENRE", 'C', 20},    {"STAR", 'C', 30},
             {"NOTES", 'C', 20}, {"DIRECTOR", 'C', 30}, {"RATING", 'C', 5},    {"YEAR", 'N', 4},
             {"LENGTH", 'N', 4}, {"STORE", 'C', 20},    {"PURCHASED", 'D', 8}, {"OWNED", 'L', 1}};

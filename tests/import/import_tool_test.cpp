@@ -19,7 +19,7 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-RowSpec dvd(const QByteArray& id, const QByteArray& title) {
+RowCells dvd(const QByteArray& id, const QByteArray& title) {
     return {{id, title, "Drama", "Star", "", "Director", "", "1999", "120", "Shop", "20040315"}};
 }
 
@@ -52,7 +52,7 @@ TEST(ImportTool, ImportsIntoANewOrAnExistingCatalog) {
 
 TEST(ImportTool, AFailedImportLeavesTheCatalogAsItWas) {
     QTemporaryDir dir;
-    TableSpec ten{version1Fields().mid(0, 10), {{{"1", "Heat"}}}};
+    TableLayout ten{version1Fields().mid(0, 10), {{{"1", "Heat"}}}};
     ASSERT_TRUE(writeFile(dir.filePath(u"dvd.dbf"_s), dbaseTable(ten)));
     const QString catalogPath = dir.filePath(u"catalog.dvd"_s);
     writeDataSetXml(newCatalog(), catalogPath);

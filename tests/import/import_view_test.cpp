@@ -10,7 +10,7 @@ using namespace testdbf;
 
 namespace {
 
-RowSpec dvd(const QByteArray& id, const QByteArray& title, const QByteArray& star) {
+RowCells dvd(const QByteArray& id, const QByteArray& title, const QByteArray& star) {
     return {{id, title, "Drama", star, "", "Director", "", "1999", "120", "Shop", "20040315"}};
 }
 
@@ -18,7 +18,7 @@ class ImportViewTest : public FormTest {
 protected:
     QTemporaryDir folder;
 
-    void writeTable(const QList<RowSpec>& rows) {
+    void writeTable(const QList<RowCells>& rows) {
         ASSERT_TRUE(writeFile(folder.filePath(u"dvd.dbf"_s), dbaseTable({version1Fields(), rows})));
     }
     void openImportView() {

@@ -23,19 +23,19 @@ const QLocale kUs(u"en_US"_s);
 
 // A version-1 row: ID, title, genre, star, notes, director, rating, year, length, store,
 // purchase date, owned.
-RowSpec dvd(const QByteArray& id, const QByteArray& title, const QByteArray& star = "Star",
-            const QByteArray& store = "Shop") {
+RowCells dvd(const QByteArray& id, const QByteArray& title, const QByteArray& star = "Star",
+             const QByteArray& store = "Shop") {
     return {{id, title, "Drama", star, "a note", "Director", "PG", "1999", "120", store, "20040315",
              "T"}};
 }
 
 struct Version1Folder {
     QTemporaryDir dir;
-    explicit Version1Folder(const TableSpec& layout, const QString& name = u"dvd.dbf"_s) {
+    explicit Version1Folder(const TableLayout& layout, const QString& name = u"dvd.dbf"_s) {
         EXPECT_TRUE(writeFile(dir.filePath(name), dbaseTable(layout)));
     }
-    explicit Version1Folder(const QList<RowSpec>& rows)
-        : Version1Folder(TableSpec{version1Fields(), rows}) {}
+    explicit Version1Folder(const QList<RowCells>& rows)
+        : Version1Folder(TableLayout{version1Fields(), rows}) {}
     QString path() const { return dir.path(); }
 };
 
@@ -56,7 +56,7 @@ QStringList rowTexts(const DataRow& row) {
 } // namespace
 
 TEST(Version1Import, EachRowBecomesFourInsertionsByFieldPosition) {
-    const Version1Folder folder(QList<RowSpec>{dvd("17", "Heat", "Al Pacino", "Video World")});
+    const Version1Folder folder(QList<RowCells>{dvd("17", "Heat", "Al Pacino", "Video World")});
     DataSet set = newCatalog();
     const ImportResult result = importVersion1(folder.path(), set, collation(), {}, kUs);
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
@@ -83,9 +83,9 @@ TEST(Version1Import, EachRowBecomesFourInsertionsByFieldPosition) {
 }
 
 TEST(Version1Import, LiveRowsEnterAtTheirSortedPlaces) {
-    TableSpec layout{version1Fields(),
-                     {dvd("1", "Zulu"), dvd("2", "Gone", "S", "B"), dvd("3", "alien", "S", "A"),
-                      dvd("4", "Alien")}};
+    TableLayout layout{version1Fields(),
+                       {dvd("1", "Zulu"), dvd("2", "Gone", "S", "B"), dvd("3", "alien", "S", "A"),
+                        dvd("4", "Alien")}};
     layout.rows[1].deleted = true;
     layout.languageDriver = 0xC9;
     layout.rows.append(dvd("5", "\xC1\xF0\xE0\xF2")); // a Cyrillic title in cp1251
@@ -104,7 +104,7 @@ TEST(Version1Import, LiveRowsEnterAtTheirSortedPlaces) {
 // and control-character titles, repeated keys and rows already in the catalog.
 TEST(Version1Import, TheImportGivesWhatStoringRowByRowGives) {
     const QList<QByteArray> titles = {"", "\x01", "\x02\x03", "T", "t", "Heat", "heat", " "};
-    TableSpec layout{version1Fields(), {}};
+    TableLayout layout{version1Fields(), {}};
     for (int i = 0; i < 60; ++i)
         layout.rows.append(dvd(QByteArray::number(i % 4), titles[i % titles.size()],
                                "S" + QByteArray::number(i), i % 3 ? "Shop" : ""));
@@ -121,20 +121,20 @@ TEST(Version1Import, TheImportGivesWhatStoringRowByRowGives) {
 }
 
 TEST(Version1Import, FailuresBeforeTheFirstRowStoreNothing) {
-    QList<FieldSpec> tenFields = version1Fields().mid(0, 10);
-    TableSpec ten{tenFields, {{{"1", "Heat"}}}};
+    QList<FieldLayout> tenFields = version1Fields().mid(0, 10);
+    TableLayout ten{tenFields, {{{"1", "Heat"}}}};
     const Version1Folder tooFew(ten);
-    TableSpec seven{version1Fields(), {dvd("1", "Heat")}};
+    TableLayout seven{version1Fields(), {dvd("1", "Heat")}};
     seven.version = 0x04;
     const Version1Folder dbase7(seven);
     QByteArray truncated = dbaseTable({version1Fields(), {dvd("1", "A"), dvd("2", "B")}});
     truncated.chop(30);
-    Version1Folder damaged(QList<RowSpec>{});
+    Version1Folder damaged(QList<RowCells>{});
     ASSERT_TRUE(writeFile(damaged.dir.filePath(u"dvd.dbf"_s), truncated));
     // The last row's memo points into a memo file that is not there.
-    TableSpec memo{version1Fields() << FieldSpec{"NOTES2", 'M', 10},
-                   {dvd("1", "A"), dvd("2", "B"), dvd("3", "C")},
-                   0x8B};
+    TableLayout memo{version1Fields() << FieldLayout{"NOTES2", 'M', 10},
+                     {dvd("1", "A"), dvd("2", "B"), dvd("3", "C")},
+                     0x8B};
     memo.rows[2].cells.append("         1");
     const Version1Folder noMemo(memo);
     const QTemporaryDir noTable;
@@ -163,7 +163,7 @@ TEST(Version1Import, FailuresBeforeTheFirstRowStoreNothing) {
 }
 
 TEST(Version1Import, AFailureWhileStoringKeepsTheRowsStoredBefore) {
-    const Version1Folder folder(QList<RowSpec>{dvd("1", "A"), dvd("2", "B"), dvd("3", "C")});
+    const Version1Folder folder(QList<RowCells>{dvd("1", "A"), dvd("2", "B"), dvd("3", "C")});
     DataSet set = newCatalog();
     QList<qsizetype> seen;
     const ImportResult result = importVersion1(
@@ -182,7 +182,7 @@ TEST(Version1Import, AFailureWhileStoringKeepsTheRowsStoredBefore) {
 
 TEST(Version1Import, ImportingAgainReplacesInPlaceAndClearsReviews) {
     const Version1Folder folder(
-        QList<RowSpec>{dvd("1", "Heat"), dvd("2", "Alien", "S", "Mall"), dvd("3", "Ran")});
+        QList<RowCells>{dvd("1", "Heat"), dvd("2", "Alien", "S", "Mall"), dvd("3", "Ran")});
     DataSet set = newCatalog();
     ASSERT_TRUE(importVersion1(folder.path(), set, collation(), {}, kUs).ok());
     const DataSet once = set;
