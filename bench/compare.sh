@@ -68,7 +68,7 @@ echo "open 100k / open 10k:           $(ratio "$inopen100k" "$open10k")   (targe
 echo "save 100k / save 10k:           $(ratio "$save100k" "$save10k")   (target <= 12)"
 echo "deep copy of 100k catalog:      ${copy} ns for 5 tables (target < 1000 per table)"
 if [ -x "$build/bench/xml-reader-compare" ]; then
-    "$build/bench/xml-reader-compare" "$big" | tail -3 | sed 's/^/parsers, 100k: /'
+    "$build/bench/xml-reader-compare" "$big" | tail -4 | sed 's/^/parsers, 100k: /'
 fi
 
 if [ "$million" = "--million" ]; then

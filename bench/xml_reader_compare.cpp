@@ -1,7 +1,7 @@
 // xml-reader-compare FILE: the time of one pass over FILE by the streaming parsers the catalog
 // reader could stand on, each reading every element name and text as the reader must, and
-// the time of the catalog reader itself. Built only where libxml2 is installed; the figures
-// chose the parser (see bench/compare.sh).
+// the time of the catalog reader itself (libxml2's SAX parser behind its pre-pass). These
+// figures chose the parser (see bench/compare.sh).
 
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -62,6 +64,22 @@ qint64 libxmlPass(const QByteArray& path) {
     return status == 0 ? bytes : -1;
 }
 
+// libxml2's SAX parser, as the catalog reader drives it but without the reader's work.
+qint64 saxPass(const QByteArray& path) {
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = [](void* context, const xmlChar* localName, const xmlChar*,
+                                const xmlChar*, int, const xmlChar**, int, int, const xmlChar**) {
+        *static_cast<qint64*>(context) += qint64(qstrlen(reinterpret_cast<const char*>(localName)));
+    };
+    handler.characters = [](void* context, const xmlChar*, int length) {
+        *static_cast<qint64*>(context) += length;
+    };
+    qint64 bytes = 0;
+    return xmlSAXUserParseFile(&handler, &bytes, path.constData()) == 0 ? bytes : -1;
+}
+
 template <typename Pass> void report(const char* what, Pass pass) {
     QElapsedTimer timer;
     timer.start();
@@ -82,7 +100,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 3; ++round) {
         report("QXmlStreamReader pass", [&] { return qtPass(path); });
         report("libxml2 xmlTextReader pass", [&] { return libxmlPass(QByteArray(argv[1])); });
-        report("catalog reader (QXmlStreamReader + pre-pass)", [&] {
+        report("libxml2 SAX pass", [&] { return saxPass(QByteArray(argv[1])); });
+        report("catalog reader (libxml2 SAX + pre-pass)", [&] {
             return catalog::readDataSetXml(path, catalog::newCatalog()).table(0).rowCount();
         });
     }

@@ -1,6 +1,7 @@
 #include "catalog/data_set.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -278,6 +279,49 @@ void RowBuilder::append(QStringView text) {
     std::copy(text.utf16(), text.utf16() + text.size(),
               reinterpret_cast<char16_t*>(m_buffer + Block::bytes(kBuilderSlots, m_used)));
     m_used += text.size();
+}
+
+void RowBuilder::appendUtf8(const char* bytes, qsizetype size) {
+    // A byte never makes more than one UTF-16 unit; four bytes make two.
+    reserveChars(m_used + size);
+    auto* out = reinterpret_cast<char16_t*>(m_buffer + Block::bytes(kBuilderSlots, m_used));
+    char16_t* const begin = out;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = in + size;
+    while (in != end) {
+        // Plain ASCII, eight bytes at a time while it lasts.
+        while (end - in >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, sizeof word);
+            if ((word & 0x8080808080808080ULL) != 0)
+                break;
+            for (int i = 0; i < 8; ++i)
+                out[i] = in[i];
+            in += 8;
+            out += 8;
+        }
+        if (in == end)
+            break;
+        const unsigned lead = *in;
+        if (lead < 0x80) {
+            *out++ = static_cast<char16_t>(lead);
+            ++in;
+        } else if (lead < 0xE0) {
+            *out++ = static_cast<char16_t>(((lead & 0x1FU) << 6) | (in[1] & 0x3FU));
+            in += 2;
+        } else if (lead < 0xF0) {
+            *out++ = static_cast<char16_t>(((lead & 0x0FU) << 12) | ((in[1] & 0x3FU) << 6) |
+                                           (in[2] & 0x3FU));
+            in += 3;
+        } else {
+            const char32_t code = ((lead & 0x07U) << 18) | ((in[1] & 0x3FU) << 12) |
+                                  ((in[2] & 0x3FU) << 6) | (in[3] & 0x3FU);
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+            in += 4;
+        }
+    }
+    m_used += out - begin;
 }
 
 void RowBuilder::endCell() {

@@ -96,6 +96,8 @@ public:
     // Starts the text of one cell; the cell is set, to "" until text is appended.
     void beginCell(qsizetype column);
     void append(QStringView text);
+    // The same from UTF-8 that is known to be well formed, decoded straight into the row.
+    void appendUtf8(const char* bytes, qsizetype size);
     // The text appended to the current cell so far, writable in place, and a way to shorten it.
     QChar* cellData();
     qsizetype cellLength() const { return m_used - m_cellStart; }

@@ -5,14 +5,21 @@
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
-#include <QXmlStreamReader>
 
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,36 +27,45 @@ namespace catalog {
 
 namespace {
 
-const QString kSchemaNamespace = u"http://www.w3.org/2001/XMLSchema"_s;
-const QString kDataNamespace = u"urn:schemas-microsoft-com:xml-msdata"_s;
+constexpr const char* kSchemaNamespaceUtf8 = "http://www.w3.org/2001/XMLSchema";
+constexpr const char* kDataNamespaceUtf8 = "urn:schemas-microsoft-com:xml-msdata";
 
 // ---- Characters a strict parser would refuse or change -----------------------------------
 //
 // The data-set component writes control characters as references such as &#x1; and keeps a
 // raw CR inside a value as it is; a conforming parser refuses the first and turns the second
-// into LF. Before parsing, text content is rewritten so that nothing is lost: a raw CR
-// becomes &#xD; (which parsers keep), and each refused character becomes the marker below
-// followed by a code that names it. A marker already in the text is doubled. After parsing,
+// into LF. A value that is only white space reads as empty, unless it asks to keep its space,
+// but a character reference is content, never white space to drop: "&#x20;" is a space kept.
+// Before parsing, text content is rewritten so that nothing is lost: a raw CR, each refused
+// character and each reference to a white-space character becomes the marker below followed
+// by a code that names it. A marker already in the text is doubled. After parsing,
 // unescapeCell turns the pairs back into the characters they stand for.
 //
 // The rewriting runs on UTF-8 as the file streams in: a file in any other encoding is
 // decoded first and handed to the parser as UTF-8, so that it reads the same whatever its
 // encoding.
 
-constexpr char32_t kMarker = 0x10FFFD;  // a private-use character
-constexpr char32_t kPayload = 0x10FF00; // + the control character, or + 0x20/0x21 for FFFE/FFFF
+constexpr char32_t kMarker = 0x10FFFD; // a private-use character
+// The payload: the marker's partner, kPayload + the control character (white space included),
+// + 0x20/0x21 for FFFE/FFFF, + 0x22 for a space.
+constexpr char32_t kPayload = 0x10FF00;
+constexpr int kLastPayload = 0x22;
 const QByteArray kMarkerUtf8("\xF4\x8F\xBF\xBD");
+const QByteArray kDoubleMarkerUtf8 = kMarkerUtf8 + kMarkerUtf8;
 
 QByteArray utf8Of(char32_t code) {
     return QStringView(QChar::fromUcs4(code)).toUtf8();
 }
 
-// The code a refused character reference stands for, or -1 if the parser takes it as is.
-int refusedReferenceCode(char32_t code) {
-    if (code < 0x20 && code != 0x9 && code != 0xA && code != 0xD)
+// The payload code of a character reference that must be carried past the parser, or -1 if
+// the parser takes it as it is.
+int markedReferenceCode(char32_t code) {
+    if (code < 0x20)
         return static_cast<int>(code);
     if (code == 0xFFFE || code == 0xFFFF)
         return static_cast<int>(code - 0xFFFE + 0x20);
+    if (code == 0x20)
+        return kLastPayload;
     return -1;
 }
 
@@ -61,24 +77,33 @@ constexpr auto kTextStops = [] {
     return stops;
 }();
 
+// Rewrites text content as it streams in. Almost all of a file passes unchanged, so the
+// rewriter only notes where it must splice something in, and a block without any splice is
+// handed on as it is, without a copy.
 class TextRewriter {
 public:
-    // Rewrites the start of `in` into `out` as far as it can be decided without the bytes
-    // that follow, and returns how much it took; with `last`, it takes everything.
-    qsizetype feed(QByteArrayView in, bool last, QByteArray& out);
+    // How much of `in` feed() took, and whether that part reads differently once rewritten.
+    struct Fed {
+        qsizetype used = 0;
+        bool rewritten = false;
+    };
+    // Rewrites the start of `in` as far as it can be decided without the bytes that follow;
+    // with `last`, it takes everything. If the part taken is rewritten, `out` holds it.
+    Fed feed(QByteArrayView in, bool last, QByteArray& out);
     // Whether any marker went out, so that texts may need unescapeCell.
     bool marked() const { return m_marked; }
 
 private:
     enum class State { Content, Tag, Comment, Cdata, Instruction };
     // The bytes of a special character in text at `at`; -1 when more input must be seen.
-    qsizetype special(QByteArrayView in, qsizetype at, bool last, bool inCdata, QByteArray& out);
-    qsizetype reference(QByteArrayView in, qsizetype at, bool last, QByteArray& out);
-    void emitEscape(int code, bool inCdata, QByteArray& out);
-    qsizetype markup(QByteArrayView in, qsizetype at, bool last, QByteArray& out);
-    qsizetype tag(QByteArrayView in, qsizetype at, QByteArray& out);
-    qsizetype until(QByteArrayView in, qsizetype at, bool last, QByteArrayView end,
-                    QByteArray& out);
+    qsizetype special(qsizetype at, bool last, bool inCdata);
+    qsizetype reference(qsizetype at, bool last);
+    qsizetype markup(qsizetype at, bool last);
+    qsizetype tag(qsizetype at);
+    qsizetype until(qsizetype at, bool last, QByteArrayView end);
+    // Puts `with` in place of the input's bytes from `from` to `to`.
+    void splice(qsizetype from, qsizetype to, QByteArrayView with);
+    void splice(qsizetype from, qsizetype to, int code, bool inCdata);
 
     State m_state = State::Content;
     int m_depth = 0; // elements open: outside the document element text is not rewritten
@@ -87,9 +112,18 @@ private:
     char m_quote = 0;
     char m_previous = 0;
     bool m_marked = false;
+    // The block being fed, and how far its bytes have gone to `m_out` (only once spliced).
+    QByteArrayView m_in;
+    QByteArray* m_out = nullptr;
+    qsizetype m_flushed = 0;
+    bool m_spliced = false;
 };
 
-qsizetype TextRewriter::feed(QByteArrayView in, bool last, QByteArray& out) {
+TextRewriter::Fed TextRewriter::feed(QByteArrayView in, bool last, QByteArray& out) {
+    m_in = in;
+    m_out = &out;
+    m_flushed = 0;
+    m_spliced = false;
     qsizetype at = 0;
     const qsizetype n = in.size();
     while (at < n) {
@@ -104,79 +138,108 @@ qsizetype TextRewriter::feed(QByteArrayView in, bool last, QByteArray& out) {
                 while (run < n && in[run] != '<')
                     ++run;
             }
-            out.append(in.sliced(at, run - at));
             at = run;
             if (at == n)
-                return n;
-            used = in[at] == '<' ? markup(in, at, last, out) : special(in, at, last, false, out);
+                break;
+            used = in[at] == '<' ? markup(at, last) : special(at, last, false);
             break;
         }
         case State::Tag:
-            used = tag(in, at, out);
+            used = tag(at);
             break;
         case State::Comment:
-            used = until(in, at, last, "-->", out);
+            used = until(at, last, "-->");
             break;
         case State::Instruction:
-            used = until(in, at, last, "?>", out);
+            used = until(at, last, "?>");
             break;
         case State::Cdata: {
             qsizetype run = at;
             while (run < n && in[run] != ']' && in[run] != '\r' && in[run] != '\xF4')
                 ++run;
-            out.append(in.sliced(at, run - at));
             at = run;
             if (at == n)
-                return n;
+                break;
             if (in[at] != ']') {
-                used = special(in, at, last, true, out);
+                used = special(at, last, true);
             } else if (n - at < 3 && !last) {
                 used = -1;
             } else if (in.sliced(at).startsWith("]]>")) {
-                out.append("]]>");
                 m_state = State::Content;
                 used = 3;
             } else {
-                out.append(']');
                 used = 1;
             }
             break;
         }
         }
         if (used < 0)
-            return at;
+            break;
         at += used;
     }
-    return at;
+    if (m_spliced)
+        out.append(in.sliced(m_flushed, at - m_flushed));
+    return {at, m_spliced};
 }
 
-qsizetype TextRewriter::markup(QByteArrayView in, qsizetype at, bool last, QByteArray& out) {
-    const QByteArrayView rest = in.sliced(at);
+void TextRewriter::splice(qsizetype from, qsizetype to, QByteArrayView with) {
+    if (!m_spliced) {
+        m_out->resize(0);
+        m_out->reserve(m_in.size() + m_in.size() / 8);
+        m_spliced = true;
+    }
+    m_out->append(m_in.sliced(m_flushed, from - m_flushed));
+    m_out->append(with);
+    m_flushed = to;
+}
+
+// Puts the marker and the payload naming `code` in place of the bytes; inside a CDATA section
+// the section is closed around them, since a reference is needed to carry them.
+void TextRewriter::splice(qsizetype from, qsizetype to, int code, bool inCdata) {
+    m_marked = true;
+    QByteArray escape;
+    if (inCdata)
+        escape.append("]]>");
+    escape.append(kMarkerUtf8);
+    escape.append(utf8Of(kPayload + static_cast<char32_t>(code)));
+    if (inCdata)
+        escape.append("<![CDATA[");
+    splice(from, to, escape);
+}
+
+qsizetype TextRewriter::markup(qsizetype at, bool last) {
+    const QByteArrayView rest = m_in.sliced(at);
     if (rest.size() < 9 && !last)
         return -1;
-    for (const auto& [opening, state] : {std::pair<QByteArrayView, State>{"<!--", State::Comment},
-                                         {"<![CDATA[", State::Cdata},
-                                         {"<?", State::Instruction}}) {
-        if (rest.startsWith(opening)) {
-            out.append(opening);
-            m_state = state;
-            return opening.size();
+    // Most markup is a plain start or end tag: one byte after the '<' tells.
+    const char next = rest.size() > 1 ? rest[1] : '\0';
+    if (next == '?') {
+        m_state = State::Instruction;
+        return 2;
+    }
+    if (next == '!') {
+        for (const auto& [opening, state] :
+             {std::pair<QByteArrayView, State>{"<!--", State::Comment},
+              {"<![CDATA[", State::Cdata}}) {
+            if (rest.startsWith(opening)) {
+                m_state = state;
+                return opening.size();
+            }
         }
     }
-    m_endTag = rest.startsWith("</");
-    m_declaration = rest.startsWith("<!");
+    m_endTag = next == '/';
+    m_declaration = next == '!';
     m_quote = 0;
     m_previous = 0;
     m_state = State::Tag;
-    out.append('<');
     return 1;
 }
 
-// Copies a tag through its closing '>', counting the elements it opens and closes.
-qsizetype TextRewriter::tag(QByteArrayView in, qsizetype at, QByteArray& out) {
+// Passes a tag through its closing '>', counting the elements it opens and closes.
+qsizetype TextRewriter::tag(qsizetype at) {
     const qsizetype from = at;
-    while (at < in.size()) {
-        const char c = in[at++];
+    while (at < m_in.size()) {
+        const char c = m_in[at++];
         if (m_quote != 0) {
             if (c == m_quote)
                 m_quote = 0;
@@ -192,14 +255,12 @@ qsizetype TextRewriter::tag(QByteArrayView in, qsizetype at, QByteArray& out) {
         }
         m_previous = c;
     }
-    out.append(in.sliced(from, at - from));
     return at - from;
 }
 
-// Copies through `end`, or as much as cannot be its start.
-qsizetype TextRewriter::until(QByteArrayView in, qsizetype at, bool last, QByteArrayView end,
-                              QByteArray& out) {
-    const QByteArrayView rest = in.sliced(at);
+// Passes through `end`, or as much as cannot be its start.
+qsizetype TextRewriter::until(qsizetype at, bool last, QByteArrayView end) {
+    const QByteArrayView rest = m_in.sliced(at);
     const qsizetype found = rest.indexOf(end);
     qsizetype take = rest.size();
     if (found >= 0) {
@@ -210,33 +271,21 @@ qsizetype TextRewriter::until(QByteArrayView in, qsizetype at, bool last, QByteA
         if (take == 0)
             return -1;
     }
-    out.append(rest.first(take));
     return take;
 }
 
-void TextRewriter::emitEscape(int code, bool inCdata, QByteArray& out) {
-    m_marked = true;
-    if (inCdata)
-        out.append("]]>");
-    out.append(kMarkerUtf8);
-    out.append(utf8Of(kPayload + static_cast<char32_t>(code)));
-    if (inCdata)
-        out.append("<![CDATA[");
-}
-
-qsizetype TextRewriter::special(QByteArrayView in, qsizetype at, bool last, bool inCdata,
-                                QByteArray& out) {
-    const QByteArrayView rest = in.sliced(at);
+qsizetype TextRewriter::special(qsizetype at, bool last, bool inCdata) {
+    const QByteArrayView rest = m_in.sliced(at);
     switch (rest[0]) {
     case '\r':
-        out.append(inCdata ? "]]>&#xD;<![CDATA[" : "&#xD;");
+        splice(at, at + 1, '\r', inCdata);
         return 1;
     case '\xF4':
         if (rest.size() < 4 && !last)
             return -1;
         if (rest.startsWith(kMarkerUtf8)) {
             m_marked = true;
-            out.append(kMarkerUtf8 + kMarkerUtf8);
+            splice(at, at + 4, kDoubleMarkerUtf8);
             return 4;
         }
         break;
@@ -244,37 +293,33 @@ qsizetype TextRewriter::special(QByteArrayView in, qsizetype at, bool last, bool
         if (rest.size() < 2 && !last)
             return -1;
         if (rest.size() >= 2 && rest[1] == '#')
-            return reference(in, at, last, out);
+            return reference(at, last);
         break;
     default:
         break;
     }
-    out.append(rest[0]);
     return 1;
 }
 
-qsizetype TextRewriter::reference(QByteArrayView in, qsizetype at, bool last, QByteArray& out) {
+qsizetype TextRewriter::reference(qsizetype at, bool last) {
     constexpr qsizetype kLongest = 13; // "&#x" and more digits than any character needs
-    const QByteArrayView window = in.sliced(at).first(std::min(in.size() - at, kLongest));
+    const QByteArrayView window = m_in.sliced(at).first(std::min(m_in.size() - at, kLongest));
     const qsizetype semicolon = window.indexOf(';');
     if (semicolon < 0) {
         if (window.size() < kLongest && !last)
             return -1;
-        out.append('&');
         return 1;
     }
     const QByteArrayView body = window.sliced(2, semicolon - 2);
     bool ok = false;
     const uint code =
         (body.startsWith('x') ? body.sliced(1).toUInt(&ok, 16) : body.toUInt(&ok, 10));
-    const int refused = ok ? refusedReferenceCode(code) : -1;
-    if (refused >= 0) {
-        emitEscape(refused, false, out);
+    const int marked = ok ? markedReferenceCode(code) : -1;
+    if (marked >= 0) {
+        splice(at, at + semicolon + 1, marked, false);
     } else if (ok && code == kMarker) {
         m_marked = true;
-        out.append(kMarkerUtf8 + kMarkerUtf8);
-    } else {
-        out.append(window.first(semicolon + 1));
+        splice(at, at + semicolon + 1, kDoubleMarkerUtf8);
     }
     return semicolon + 1;
 }
@@ -288,14 +333,16 @@ qsizetype unescapeCell(QChar* text, qsizetype length) {
         // The marker and its payload are both beyond the BMP: two UTF-16 units each.
         if (i + 3 < length && text[i] == high && text[i + 1] == low) {
             const char32_t next = QChar::surrogateToUcs4(text[i + 2], text[i + 3]);
-            if (next == kMarker || (next >= kPayload && next <= kPayload + 0x21)) {
+            if (next == kMarker || (next >= kPayload && next <= kPayload + kLastPayload)) {
                 if (next == kMarker) {
                     text[to++] = high;
                     text[to++] = low;
                 } else if (next < kPayload + 0x20) {
                     text[to++] = QChar(char16_t(next - kPayload));
-                } else {
+                } else if (next < kPayload + kLastPayload) {
                     text[to++] = QChar(char16_t(next - kPayload - 0x20 + 0xFFFE));
+                } else {
+                    text[to++] = u' ';
                 }
                 i += 3;
                 continue;
@@ -378,60 +425,60 @@ void declareUtf8(QByteArray& text) {
 // What the parser reads: the source's bytes decoded to UTF-8 where needed and rewritten, a
 // block at a time, so that the file is never held whole. A failure of the source is kept
 // for the reader to report, since the parser sees only an early end.
-class XmlInput : public QIODevice {
+class XmlInput {
 public:
-    explicit XmlInput(std::unique_ptr<QIODevice> source) : m_source(std::move(source)) {
-        open(QIODevice::ReadOnly);
-    }
+    explicit XmlInput(std::unique_ptr<QIODevice> source) : m_source(std::move(source)) {}
 
-    bool isSequential() const override { return true; }
+    // Copies the next bytes for the parser to `data`: how many, 0 at the end, -1 on failure.
+    qint64 read(char* data, qint64 maxSize);
     bool marked() const { return m_rewriter.marked(); }
     // Why the input stopped early, or "".
     const QString& failure() const { return m_failure; }
     bool outOfMemory() const { return m_outOfMemory; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
+    // Whether all of the source has been read and handed on.
+    bool exhausted() const { return m_done && m_ready.isEmpty(); }
 
 private:
     static constexpr qint64 kBlock = 1 << 20;
     void refill();
-    QByteArray decode(const QByteArray& block, bool last);
+    QByteArray decode(QByteArrayView block, bool last);
 
     std::unique_ptr<QIODevice> m_source;
     bool m_started = false;
     bool m_done = false;
     std::optional<QStringDecoder> m_decoder;
     QString m_held;       // a high surrogate that ended the last block, waiting for its pair
+    QByteArray m_block;   // the last block read, kept for the next
+    QByteArray m_joined;  // the block decoded, or joined to what the last one left over
     QByteArray m_pending; // bytes not yet rewritten
-    QByteArray m_out;
-    qsizetype m_outAt = 0;
+    QByteArray m_rewritten;
+    QByteArrayView m_ready; // what the parser has yet to take: in one of the three above
     TextRewriter m_rewriter;
     QString m_failure;
     bool m_outOfMemory = false;
 };
 
-qint64 XmlInput::readData(char* data, qint64 maxSize) {
+qint64 XmlInput::read(char* data, qint64 maxSize) {
     try {
-        while (m_outAt == m_out.size() && !m_done)
+        while (m_ready.isEmpty() && !m_done)
             refill();
     } catch (const std::bad_alloc&) {
         m_outOfMemory = true;
         m_done = true;
+        m_ready = {};
         return -1;
     }
-    if (m_outAt == m_out.size())
+    if (m_ready.isEmpty())
         return m_failure.isEmpty() ? 0 : -1;
-    const qint64 take = std::min<qint64>(maxSize, m_out.size() - m_outAt);
-    std::memcpy(data, m_out.constData() + m_outAt, std::size_t(take));
-    m_outAt += take;
+    const qint64 take = std::min<qint64>(maxSize, m_ready.size());
+    std::memcpy(data, m_ready.constData(), std::size_t(take));
+    m_ready = m_ready.sliced(take);
     return take;
 }
 
 // Decodes one block to UTF-8. A character split between two blocks is kept whole: the
 // decoder keeps its partial bytes, and a high surrogate waits here for its low half.
-QByteArray XmlInput::decode(const QByteArray& block, bool last) {
+QByteArray XmlInput::decode(QByteArrayView block, bool last) {
     QString text = m_held + QString(m_decoder->decode(block));
     m_held.clear();
     if (!last && !text.isEmpty() && text.back().isHighSurrogate()) {
@@ -442,20 +489,22 @@ QByteArray XmlInput::decode(const QByteArray& block, bool last) {
 }
 
 void XmlInput::refill() {
-    m_out.resize(0);
-    m_outAt = 0;
     // No more than the source holds, so that a small file costs no large buffer.
-    QByteArray block = m_source->read(std::clamp<qint64>(m_source->bytesAvailable(), 1, kBlock));
-    if (block.isEmpty() && !m_source->atEnd()) {
+    const qint64 want = std::clamp<qint64>(m_source->bytesAvailable(), 1, kBlock);
+    m_block.resize(want);
+    const qint64 got = m_source->read(m_block.data(), want);
+    if (got < 0 || (got == 0 && !m_source->atEnd())) {
         m_failure = m_source->errorString().isEmpty() ? u"the file could not be read"_s
                                                       : m_source->errorString();
         m_done = true;
         return;
     }
-    const bool last = block.size() < kBlock && m_source->atEnd();
+    m_block.resize(got);
+    const bool last = got < kBlock && m_source->atEnd();
+    QByteArrayView input = m_block;
     if (!m_started) {
         m_started = true;
-        const SourceEncoding encoding = detectEncoding(block);
+        const SourceEncoding encoding = detectEncoding(m_block);
         if (!encoding.name.isEmpty()) {
             m_decoder.emplace(encoding.name.toLatin1().constData());
             if (!m_decoder->isValid()) {
@@ -465,20 +514,21 @@ void XmlInput::refill() {
                 return;
             }
         }
-        if (m_decoder) {
-            QByteArray text = decode(block, last);
-            declareUtf8(text);
-            block = std::move(text);
-        }
+        if (m_decoder)
+            m_block = decode(m_block, last);
+        // Whatever the declaration names, what the parser is given is UTF-8.
+        declareUtf8(m_block);
+        input = m_block;
     } else if (m_decoder) {
-        block = decode(block, last);
+        m_joined = m_pending + decode(m_block, last);
+        input = m_joined;
+    } else if (!m_pending.isEmpty()) {
+        m_joined = m_pending + m_block;
+        input = m_joined;
     }
-    if (m_pending.isEmpty())
-        m_pending = std::move(block);
-    else
-        m_pending.append(block);
-    const qsizetype used = m_rewriter.feed(m_pending, last, m_out);
-    m_pending.remove(0, used);
+    const TextRewriter::Fed fed = m_rewriter.feed(input, last, m_rewritten);
+    m_ready = fed.rewritten ? QByteArrayView(m_rewritten) : input.first(fed.used);
+    m_pending = input.sliced(fed.used).toByteArray();
     m_done = last;
 }
 
@@ -504,6 +554,43 @@ struct SchemaNode {
     }
 };
 
+// ---- The document as the parser tells it ---------------------------------------------------
+
+// A name as the parser hands it over: held once in the parser's dictionary, so that two equal
+// names are the same pointer and a name is matched without reading its characters.
+using ParserName = const xmlChar*;
+
+bool sameText(const xmlChar* text, const char* expected) {
+    return text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), expected) == 0;
+}
+
+QString textOf(const xmlChar* text) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+// The attributes the parser gives an element: five pointers each (local name, prefix,
+// namespace, value, end of value).
+struct Attributes {
+    int count = 0;
+    const xmlChar** at = nullptr;
+
+    ParserName localName(int i) const { return at[5 * i]; }
+    const xmlChar* prefix(int i) const { return at[5 * i + 1]; }
+    const xmlChar* namespaceUri(int i) const { return at[5 * i + 2]; }
+    QByteArrayView value(int i) const {
+        const auto* begin = reinterpret_cast<const char*>(at[5 * i + 3]);
+        return {begin, reinterpret_cast<const char*>(at[5 * i + 4]) - begin};
+    }
+    // The value of xml:space, or "" without one.
+    QByteArrayView space() const {
+        for (int i = 0; i < count; ++i) {
+            if (sameText(localName(i), "space") && sameText(prefix(i), "xml"))
+                return value(i);
+        }
+        return {};
+    }
+};
+
 // Element names of one level (tables, or the columns of one table) as they stand in a file.
 // Rows match only the spelling our encoding gives a name, as the component's reader does. The
 // expected next name is tried first, since files hold columns in order and rows in runs; any
@@ -511,24 +598,38 @@ struct SchemaNode {
 class NameIndex {
 public:
     // `inSequence`: names come in list order (columns), else in runs of one name (tables).
-    NameIndex(const QStringList& names, bool inSequence) : m_step(inSequence ? 1 : 0) {
-        m_encoded.reserve(names.size());
+    NameIndex(xmlDictPtr dictionary, const QStringList& names, bool inSequence)
+        : m_dictionary(dictionary), m_step(inSequence ? 1 : 0) {
+        m_names.reserve(std::size_t(names.size()));
         for (const QString& name : names) {
-            m_encoded.append(encodeXmlName(name));
-            if (!m_index.contains(m_encoded.last()))
-                m_index.insert(m_encoded.last(), m_encoded.size() - 1);
+            const QByteArray encoded = encodeXmlName(name).toUtf8();
+            const ParserName interned =
+                xmlDictLookup(dictionary, reinterpret_cast<const xmlChar*>(encoded.constData()),
+                              static_cast<int>(encoded.size()));
+            if (interned == nullptr)
+                throw std::bad_alloc();
+            m_names.push_back(interned);
+            if (!m_index.contains(interned))
+                m_index.insert(interned, qsizetype(m_names.size()) - 1);
         }
     }
 
-    qsizetype find(QStringView elementName) {
-        const qsizetype count = m_encoded.size();
+    qsizetype find(ParserName name) {
+        const auto count = qsizetype(m_names.size());
         if (count == 0)
             return -1;
         qsizetype found = m_next;
-        if (m_encoded[m_next] != elementName) {
-            const auto it = m_index.constFind(elementName.toString());
-            if (it == m_index.cend())
-                return -1;
+        if (m_names[std::size_t(m_next)] != name) {
+            auto it = m_index.constFind(name);
+            if (it == m_index.cend()) {
+                // A name the dictionary does not hold as this pointer: its held twin, if any.
+                const ParserName held = xmlDictExists(m_dictionary, name, -1);
+                if (held == nullptr || held == name)
+                    return -1;
+                it = m_index.constFind(held);
+                if (it == m_index.cend())
+                    return -1;
+            }
             found = *it;
         }
         m_next = (found + m_step) % count;
@@ -537,45 +638,197 @@ public:
     void restart() { m_next = 0; }
 
 private:
-    QStringList m_encoded;
-    QHash<QString, qsizetype> m_index;
+    xmlDictPtr m_dictionary;
+    std::vector<ParserName> m_names;
+    QHash<ParserName, qsizetype> m_index;
     qsizetype m_step;
     qsizetype m_next = 0;
 };
 
+// What the parser found wrong first.
+struct ParserError {
+    int code = 0;
+    QString message;
+    int line = 0;
+    int column = 0;
+    bool atEnd = false;            // all of the input had been read and parsed
+    std::optional<QString> entity; // the undeclared entity referred to
+};
+
+// Reads a data set from the parser's events as the file streams through it: the inline
+// schema is gathered into a tree, and each row then goes straight into its table.
 class Reader {
 public:
-    Reader(std::unique_ptr<QIODevice> source, const QString& sourceName)
-        : m_source(sourceName), m_input(std::move(source)) {
-        m_xml.setDevice(&m_input);
+    Reader(std::unique_ptr<QIODevice> source, const QString& sourceName, const DataSet* shape)
+        : m_source(sourceName), m_shape(shape), m_input(std::move(source)) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        if (m_parser != nullptr)
+            xmlFreeParserCtxt(m_parser);
     }
 
-    DataSet read(const DataSet* shape);
+    DataSet read();
 
 private:
     // Deeper than any schema the component writes (five levels) or anyone would write by hand.
-    static constexpr int kMaxSchemaDepth = 256;
+    static constexpr std::size_t kMaxSchemaDepth = 256;
+    enum class Stage { Document, Schema, Rows };
 
+    // The parser's calls. Nothing may be thrown through the parser: what a handler throws is
+    // kept, the parser is stopped, and read() throws it once the parser has returned.
+    template <typename Handle> static void guarded(void* context, Handle handle);
+    static int readInput(void* context, char* buffer, int size);
+    static void onStart(void* context, const xmlChar* localName, const xmlChar* prefix,
+                        const xmlChar* namespaceUri, int namespaceCount, const xmlChar** namespaces,
+                        int attributeCount, int defaultedCount, const xmlChar** attributes);
+    static void onEnd(void* context, const xmlChar* localName, const xmlChar* prefix,
+                      const xmlChar* namespaceUri);
+    static void onText(void* context, const xmlChar* text, int length);
+    static void onCdata(void* context, const xmlChar* text, int length);
+    static void onReference(void* context, const xmlChar* name);
+    static void onEntityDeclaration(void* context, const xmlChar* name, int type,
+                                    const xmlChar* publicId, const xmlChar* systemId,
+                                    xmlChar* content);
+    static void onError(void* context, xmlErrorPtr error);
+
+    void startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
+    void endElement();
+    void cellText(const char* text, qsizetype length, bool cdata);
+    void schemaRead();
+    void endCell();
     [[noreturn]] void fail(const QString& what) const;
+    [[noreturn]] void failAt(const QString& what, int line, int column) const;
     [[noreturn]] void failAtParser() const;
-    bool nextStartElement();
-    std::unique_ptr<SchemaNode> readSchemaNode(int depth);
     DataSet datasetFromSchema(const SchemaNode& schema) const;
-    DataTable tableFromSchema(const SchemaNode& node, const DataSet& set) const;
-    void appendCellText(bool rowPreserves);
-    void readRow(DataTable& table, NameIndex& columns);
+    DataTable tableFromSchema(const SchemaNode& node, QSet<QString>& tableNames) const;
 
     QString m_source;
+    const DataSet* m_shape;
     XmlInput m_input;
+    xmlParserCtxtPtr m_parser = nullptr;
+    std::exception_ptr m_thrown;
+    std::optional<ParserError> m_error;
+
+    Stage m_stage = Stage::Document;
+    int m_depth = 0;       // elements open and not skipped
+    qint64 m_skipping = 0; // elements open inside one being skipped, itself included
+    std::unique_ptr<SchemaNode> m_schema;
+    std::vector<SchemaNode*> m_schemaPath; // the schema's open elements
+    DataSet m_set;
+    std::optional<NameIndex> m_tables;
+    std::vector<NameIndex> m_columns;
+    qsizetype m_table = -1; // of the row being read
+    bool m_rowPreserves = false;
+    bool m_inCell = false;
+    bool m_cellPreserves = false;
+    bool m_onlySpace = true;
     RowBuilder m_row; // the row being read, gathered in place
-    QXmlStreamReader m_xml;
 };
 
+template <typename Handle> void Reader::guarded(void* context, Handle handle) {
+    auto* reader = static_cast<Reader*>(context);
+    if (reader->m_thrown)
+        return;
+    try {
+        handle(*reader);
+    } catch (...) {
+        reader->m_thrown = std::current_exception();
+        xmlStopParser(reader->m_parser);
+    }
+}
+
+int Reader::readInput(void* context, char* buffer, int size) {
+    return static_cast<int>(static_cast<Reader*>(context)->m_input.read(buffer, size));
+}
+
+void Reader::onStart(void* context, const xmlChar* localName, const xmlChar*,
+                     const xmlChar* namespaceUri, int, const xmlChar**, int attributeCount, int,
+                     const xmlChar** attributes) {
+    guarded(context, [&](Reader& reader) {
+        reader.startElement(localName, namespaceUri, {attributeCount, attributes});
+    });
+}
+
+void Reader::onEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    guarded(context, [](Reader& reader) { reader.endElement(); });
+}
+
+void Reader::onText(void* context, const xmlChar* text, int length) {
+    guarded(context, [&](Reader& reader) {
+        reader.cellText(reinterpret_cast<const char*>(text), length, false);
+    });
+}
+
+void Reader::onCdata(void* context, const xmlChar* text, int length) {
+    guarded(context, [&](Reader& reader) {
+        reader.cellText(reinterpret_cast<const char*>(text), length, true);
+    });
+}
+
+void Reader::onReference(void* context, const xmlChar* name) {
+    guarded(context, [&](Reader& reader) {
+        reader.fail(u"it refers to the undeclared entity \""_s + textOf(name) + u'"');
+    });
+}
+
+void Reader::onEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*,
+                                 xmlChar*) {
+    // A bare document type is harmless; entities could expand without end.
+    guarded(context, [](Reader& reader) {
+        reader.fail(u"its document type declares entities, which data-set files never use"_s);
+    });
+}
+
+// Whether the parser stopped because the document ended while it was still open: the error
+// stands at the very end (a keyword or name cut short is not consumed yet), and it is not one
+// that the last bytes themselves make.
+bool endedTooEarly(const xmlParserCtxt& parser, const xmlError& error) {
+    constexpr std::ptrdiff_t kSlack = 16;
+    const xmlParserInputPtr input = parser.input;
+    if (input == nullptr || input->end - input->cur > kSlack)
+        return false;
+    switch (error.code) {
+    case XML_ERR_TAG_NAME_MISMATCH:
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+    case XML_ERR_DOCUMENT_END:
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_UNDECLARED_ENTITY:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Reader::onError(void* context, xmlErrorPtr error) {
+    auto* reader = static_cast<Reader*>(context);
+    if (error == nullptr || error->level == XML_ERR_WARNING || reader->m_error || reader->m_thrown)
+        return;
+    // Any text names a namespace, as far as reading is concerned.
+    if (error->code == XML_WAR_NS_URI || error->code == XML_WAR_NS_URI_RELATIVE)
+        return;
+    ParserError found;
+    found.code = error->code;
+    found.message = QString::fromUtf8(error->message).trimmed();
+    found.line = error->line;
+    found.column = error->int2;
+    found.atEnd = reader->m_input.exhausted() && endedTooEarly(*reader->m_parser, *error);
+    if (error->code == XML_ERR_UNDECLARED_ENTITY || error->code == XML_WAR_UNDECLARED_ENTITY)
+        found.entity = QString::fromUtf8(error->str1);
+    reader->m_error = std::move(found);
+    xmlStopParser(reader->m_parser);
+}
+
 void Reader::fail(const QString& what) const {
+    failAt(what, m_parser != nullptr ? xmlSAX2GetLineNumber(m_parser) : 0,
+           m_parser != nullptr ? xmlSAX2GetColumnNumber(m_parser) : 0);
+}
+
+void Reader::failAt(const QString& what, int line, int column) const {
     QString message = u"Cannot read \""_s + m_source + u"\": "_s + what;
-    if (m_xml.lineNumber() > 0)
-        message += u" (line "_s + QString::number(m_xml.lineNumber()) + u", column "_s +
-                   QString::number(m_xml.columnNumber()) + u')';
+    if (line > 0)
+        message +=
+            u" (line "_s + QString::number(line) + u", column "_s + QString::number(column) + u')';
     throw FileFormatError(message + u'.');
 }
 
@@ -585,64 +838,180 @@ void Reader::failAtParser() const {
     if (!m_input.failure().isEmpty())
         throw FileFormatError(u"Cannot read \""_s + m_source + u"\": "_s + m_input.failure() +
                               u'.');
-    QString what = m_xml.errorString();
+    if (!m_error)
+        fail(u"it is not a well-formed XML document"_s);
+    if (m_error->code == XML_ERR_NO_MEMORY)
+        throw std::bad_alloc();
+    if (m_error->entity)
+        failAt(u"it refers to the undeclared entity \""_s + *m_error->entity + u'"', m_error->line,
+               m_error->column);
+    QString what = m_error->message;
     while (what.endsWith(u'.'))
         what.chop(1);
-    if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+    if (m_error->atEnd)
         what = u"the file ends too early; it is empty or cut short"_s;
-    fail(u"it is not a well-formed XML document: "_s + what);
+    failAt(u"it is not a well-formed XML document: "_s + what, m_error->line, m_error->column);
 }
 
-// Moves to the next start element within the current element; false at its end.
-bool Reader::nextStartElement() {
-    while (!m_xml.atEnd()) {
-        switch (m_xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            return true;
-        case QXmlStreamReader::EndElement:
-            return false;
-        case QXmlStreamReader::DTD:
-            // A bare document type is harmless; entities could expand without end.
-            if (!m_xml.entityDeclarations().isEmpty())
-                fail(u"its document type declares entities, which data-set files never use"_s);
-            break;
-        case QXmlStreamReader::EntityReference:
-            fail(u"it refers to the undeclared entity \""_s + m_xml.name() + u'"');
-        default:
-            break;
-        }
-    }
-    failAtParser();
-}
-
-std::unique_ptr<SchemaNode> Reader::readSchemaNode(int depth) {
-    if (depth > kMaxSchemaDepth)
-        fail(u"its schema nests too deeply"_s);
+// One element of the schema, with the attributes reading needs.
+std::unique_ptr<SchemaNode> schemaNode(ParserName name, const xmlChar* namespaceUri,
+                                       const Attributes& attributes) {
     auto node = std::make_unique<SchemaNode>();
-    node->inSchemaNamespace = m_xml.namespaceUri() == kSchemaNamespace;
-    node->name = m_xml.name().toString();
-    for (const QXmlStreamAttribute& attribute : m_xml.attributes()) {
-        if (attribute.qualifiedName() == u"name")
-            node->nameAttribute = attribute.value().toString();
-        else if (attribute.qualifiedName() == u"ref")
-            node->ref = attribute.value().toString();
-        else if (attribute.namespaceUri() == kDataNamespace && attribute.name() == u"IsDataSet")
-            node->isDataSet = attribute.value().toString();
-        else if (attribute.namespaceUri() == kDataNamespace && attribute.name() == u"Locale")
-            node->locale = attribute.value().toString();
+    node->inSchemaNamespace = sameText(namespaceUri, kSchemaNamespaceUtf8);
+    node->name = textOf(name);
+    for (int i = 0; i < attributes.count; ++i) {
+        const ParserName local = attributes.localName(i);
+        const QString value = QString::fromUtf8(attributes.value(i));
+        if (attributes.prefix(i) == nullptr && sameText(local, "name"))
+            node->nameAttribute = value;
+        else if (attributes.prefix(i) == nullptr && sameText(local, "ref"))
+            node->ref = value;
+        else if (sameText(attributes.namespaceUri(i), kDataNamespaceUtf8) &&
+                 sameText(local, "IsDataSet"))
+            node->isDataSet = value;
+        else if (sameText(attributes.namespaceUri(i), kDataNamespaceUtf8) &&
+                 sameText(local, "Locale"))
+            node->locale = value;
     }
-    while (nextStartElement())
-        node->children.push_back(readSchemaNode(depth + 1));
     return node;
 }
 
-DataTable Reader::tableFromSchema(const SchemaNode& node, const DataSet& set) const {
+void Reader::startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes) {
+    if (m_skipping > 0) {
+        ++m_skipping;
+        return;
+    }
+    switch (m_stage) {
+    case Stage::Document:
+        if (m_depth > 0) {
+            // The document element's first child must be the schema.
+            if (!sameText(namespaceUri, kSchemaNamespaceUtf8) || !sameText(name, "schema"))
+                fail(u"it is not a data-set file: the inline schema is missing"_s);
+            m_schema = schemaNode(name, namespaceUri, attributes);
+            m_schemaPath.push_back(m_schema.get());
+            m_stage = Stage::Schema;
+        }
+        break;
+    case Stage::Schema: {
+        if (m_schemaPath.size() >= kMaxSchemaDepth)
+            fail(u"its schema nests too deeply"_s);
+        SchemaNode* parent = m_schemaPath.back();
+        parent->children.push_back(schemaNode(name, namespaceUri, attributes));
+        m_schemaPath.push_back(parent->children.back().get());
+        break;
+    }
+    case Stage::Rows:
+        if (m_depth == 1) {
+            m_table = m_tables->find(name);
+            if (m_table < 0) {
+                m_skipping = 1;
+                return;
+            }
+            m_rowPreserves = attributes.space() == "preserve";
+            m_row.start(m_set.table(m_table).columnCount());
+            m_columns[std::size_t(m_table)].restart();
+        } else if (m_depth == 2) {
+            const qsizetype column = m_columns[std::size_t(m_table)].find(name);
+            // A cell given twice keeps its first value.
+            if (column < 0 || m_row.isSet(column)) {
+                m_skipping = 1;
+                return;
+            }
+            // White space alone counts only when the cell or its row asks for it.
+            const QByteArrayView space = attributes.space();
+            m_cellPreserves = space == "preserve" || (space.isEmpty() && m_rowPreserves);
+            m_onlySpace = true;
+            m_inCell = true;
+            m_row.beginCell(column);
+        } else {
+            // A cell's text is its own character data, without that of nested elements.
+            m_skipping = 1;
+            return;
+        }
+        break;
+    }
+    ++m_depth;
+}
+
+void Reader::endElement() {
+    if (m_skipping > 0) {
+        --m_skipping;
+        return;
+    }
+    --m_depth;
+    switch (m_stage) {
+    case Stage::Document:
+        fail(u"it is not a data-set file: the inline schema is missing"_s);
+    case Stage::Schema:
+        m_schemaPath.pop_back();
+        if (m_schemaPath.empty())
+            schemaRead();
+        break;
+    case Stage::Rows:
+        if (m_depth == 2)
+            endCell();
+        else if (m_depth == 1)
+            m_set.table(m_table).appendRow(m_row.finish());
+        break;
+    }
+}
+
+// XML's white space: what alone makes an element's text empty unless it asks to keep it.
+bool onlySpace(const char* text, qsizetype length) {
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
+// A CDATA section is text as written, never white space to drop.
+void Reader::cellText(const char* text, qsizetype length, bool cdata) {
+    if (!m_inCell || m_skipping > 0)
+        return;
+    m_row.appendUtf8(text, length);
+    m_onlySpace = m_onlySpace && !cdata && onlySpace(text, length);
+}
+
+void Reader::endCell() {
+    m_inCell = false;
+    if (m_onlySpace && !m_cellPreserves)
+        m_row.truncateCell(0);
+    else if (m_input.marked())
+        m_row.truncateCell(unescapeCell(m_row.cellData(), m_row.cellLength()));
+    m_row.endCell();
+}
+
+void Reader::schemaRead() {
+    DataSet set = datasetFromSchema(*m_schema); // read even when a shape is given, to check it
+    m_schema.reset();
+    if (m_shape != nullptr) {
+        DataSet fromShape(m_shape->name());
+        fromShape.setLocale(m_shape->locale());
+        for (DataTable table : m_shape->tables()) {
+            table.clearRows();
+            fromShape.addTable(std::move(table));
+        }
+        set = std::move(fromShape);
+    }
+    m_set = std::move(set);
+    QStringList tableNames;
+    for (const DataTable& table : m_set.tables()) {
+        tableNames.append(table.name());
+        m_columns.emplace_back(m_parser->dict, table.columnNames(), true);
+    }
+    m_tables.emplace(m_parser->dict, tableNames, false);
+    m_stage = Stage::Rows;
+}
+
+DataTable Reader::tableFromSchema(const SchemaNode& node, QSet<QString>& tableNames) const {
     DataTable table(decodeXmlName(node.nameAttribute));
     if (table.name().isEmpty())
         fail(u"its schema declares a table without a name"_s);
-    if (std::any_of(set.tables().cbegin(), set.tables().cend(),
-                    [&](const DataTable& t) { return t.name() == table.name(); }))
+    if (tableNames.contains(table.name()))
         fail(u"its schema declares the table \""_s + table.name() + u"\" twice"_s);
+    tableNames.insert(table.name());
     const SchemaNode* type = node.child(u"complexType");
     const SchemaNode* sequence = type ? type->child(u"sequence") : nullptr;
     if (sequence == nullptr)
@@ -688,6 +1057,7 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
     // Tables declared globally and referred to come first, in the order of declaration;
     // then those declared inside the data set.
     std::vector<const SchemaNode*> referred;
+    QSet<const SchemaNode*> referredOnce;
     std::vector<const SchemaNode*> inside;
     for (const auto& entry : choice->children) {
         if (!entry->isXs(u"element"))
@@ -701,106 +1071,48 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
         const SchemaNode* global = globals.value(ref);
         if (global == nullptr)
             fail(u"its schema refers to the undeclared table \""_s + ref + u'"');
-        if (std::find(referred.cbegin(), referred.cend(), global) == referred.cend())
+        if (!referredOnce.contains(global)) {
+            referredOnce.insert(global);
             referred.push_back(global);
+        }
     }
     std::sort(referred.begin(), referred.end(), [&](const SchemaNode* a, const SchemaNode* b) {
         return globalOrder.value(a) < globalOrder.value(b);
     });
+    QSet<QString> tableNames;
     for (const std::vector<const SchemaNode*>* group : {&referred, &inside}) {
         for (const SchemaNode* tableNode : *group)
-            set.addTable(tableFromSchema(*tableNode, set));
+            set.addTable(tableFromSchema(*tableNode, tableNames));
     }
     return set;
 }
 
-// Appends the text of the current element to the row being read: its character data, without
-// that of nested elements. White space alone counts only when the element asks for it.
-void Reader::appendCellText(bool rowPreserves) {
-    const QStringView space = m_xml.attributes().value(u"xml:space"_s);
-    const bool preserve = space == u"preserve" || (space.isEmpty() && rowPreserves);
-    bool onlySpace = true;
-    while (!m_xml.atEnd()) {
-        switch (m_xml.readNext()) {
-        case QXmlStreamReader::Characters:
-            m_row.append(m_xml.text());
-            onlySpace = onlySpace && m_xml.isWhitespace();
-            break;
-        case QXmlStreamReader::StartElement:
-            m_xml.skipCurrentElement();
-            break;
-        case QXmlStreamReader::EndElement:
-            if (onlySpace && !preserve)
-                m_row.truncateCell(0);
-            else if (m_input.marked())
-                m_row.truncateCell(unescapeCell(m_row.cellData(), m_row.cellLength()));
-            return;
-        case QXmlStreamReader::EntityReference:
-            fail(u"it refers to the undeclared entity \""_s + m_xml.name() + u'"');
-        default:
-            break;
-        }
-    }
-    failAtParser();
-}
-
-// The cells go straight into the row's own storage: a catalog of 100,000 records makes one
-// allocation per row and none per cell.
-void Reader::readRow(DataTable& table, NameIndex& columns) {
-    const bool preserves = m_xml.attributes().value(u"xml:space"_s) == u"preserve";
-    m_row.start(table.columnCount());
-    columns.restart();
-    while (nextStartElement()) {
-        const qsizetype column = columns.find(m_xml.name());
-        // A cell given twice keeps its first value.
-        if (column < 0 || m_row.isSet(column)) {
-            m_xml.skipCurrentElement();
-            continue;
-        }
-        m_row.beginCell(column);
-        appendCellText(preserves);
-        m_row.endCell();
-    }
-    table.appendRow(m_row.finish());
-}
-
-DataSet Reader::read(const DataSet* shape) {
-    if (!nextStartElement())
-        fail(u"it has no document element"_s);
-    if (!nextStartElement() || m_xml.namespaceUri() != kSchemaNamespace ||
-        m_xml.name() != u"schema")
-        fail(u"it is not a data-set file: the inline schema is missing"_s);
-    DataSet set = datasetFromSchema(*readSchemaNode(1)); // the tree goes before the rows come
-    if (shape != nullptr) {
-        DataSet fromShape(shape->name());
-        fromShape.setLocale(shape->locale());
-        for (DataTable table : shape->tables()) {
-            table.clearRows();
-            fromShape.addTable(std::move(table));
-        }
-        set = std::move(fromShape);
-    }
-
-    QStringList tableNames;
-    std::vector<NameIndex> columns;
-    for (const DataTable& table : set.tables()) {
-        tableNames.append(table.name());
-        columns.emplace_back(table.columnNames(), true);
-    }
-    NameIndex tables(tableNames, false);
-    while (nextStartElement()) {
-        const qsizetype t = tables.find(m_xml.name());
-        if (t < 0)
-            m_xml.skipCurrentElement();
-        else
-            readRow(set.table(t), columns[std::size_t(t)]);
-    }
-    // Whatever follows the document element must still be well formed.
-    while (!m_xml.atEnd())
-        m_xml.readNext();
-    if (m_xml.hasError())
+DataSet Reader::read() {
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = onStart;
+    handler.endElementNs = onEnd;
+    handler.characters = onText;
+    handler.ignorableWhitespace = onText;
+    handler.cdataBlock = onCdata;
+    handler.reference = onReference;
+    handler.entityDecl = onEntityDeclaration;
+    handler.serror = onError;
+    m_parser =
+        xmlCreateIOParserCtxt(&handler, this, readInput, nullptr, this, XML_CHAR_ENCODING_NONE);
+    if (m_parser == nullptr)
+        throw std::bad_alloc();
+    // No limit on the size of a text or a name, since entities are refused; nothing is ever
+    // fetched from the network.
+    xmlCtxtUseOptions(m_parser, XML_PARSE_HUGE | XML_PARSE_NONET);
+    xmlParseDocument(m_parser);
+    if (m_thrown)
+        std::rethrow_exception(m_thrown);
+    if (m_error || m_parser->wellFormed == 0 || !m_input.failure().isEmpty() ||
+        m_input.outOfMemory())
         failAtParser();
-    return set;
+    return std::move(m_set);
 }
 
 // Running out of memory is told as what it means for the file: it is too big to open here.
@@ -821,7 +1133,7 @@ DataSet parseBytes(const QByteArray& bytes, const QString& sourceName, const Dat
         auto buffer = std::make_unique<QBuffer>();
         buffer->setData(bytes);
         buffer->open(QIODevice::ReadOnly);
-        return Reader(std::move(buffer), sourceName).read(shape);
+        return Reader(std::move(buffer), sourceName, shape).read();
     });
 }
 
@@ -831,7 +1143,7 @@ DataSet readFile(const QString& path, const DataSet* shape) {
         throw FileFormatError(u"Cannot open \""_s + path + u"\": "_s + why + u'.');
     if (file->size() == 0)
         throw FileFormatError(u"Cannot read \""_s + path + u"\": the file is empty."_s);
-    return readGuarded(path, [&] { return Reader(std::move(file), path).read(shape); });
+    return readGuarded(path, [&] { return Reader(std::move(file), path, shape).read(); });
 }
 
 } // namespace

@@ -23,9 +23,10 @@ bool isNameChar(char32_t c) {
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// Our parser knows the older, narrower table of name characters (it refuses U+0132, for
-// one), and a name we write must read back. So a character beyond ASCII is written raw only
-// if the parser takes it too; what it says is remembered per character.
+// Some parsers know only the older, narrower table of name characters (Qt's stream reader
+// refuses U+0132, for one), and a name we write must read back in them too, as it did in
+// this program's earlier versions. So a character beyond ASCII is written raw only if that
+// narrower table takes it; what it says is remembered per character.
 bool parserAccepts(char16_t c, bool atStart) {
     static std::array<std::uint8_t, 0x10000> known{}; // bit 0: asked, bit 1: accepted
     const std::uint8_t shift = atStart ? 2 : 0;
