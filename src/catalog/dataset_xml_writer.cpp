@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -15,66 +16,90 @@ namespace catalog {
 namespace {
 
 // Bytes pile up here and go to the sink in large blocks, so that a 100 MB catalog is never
-// held twice in memory.
+// held twice in memory. Writing is a copy into the block; nothing is allocated per row.
 class XmlOutput {
 public:
-    explicit XmlOutput(std::function<void(const QByteArray&)> sink) : m_sink(std::move(sink)) {
-        m_buffer.reserve(kBlock + 4096);
-    }
+    using Sink = std::function<void(QByteArrayView)>;
+    explicit XmlOutput(Sink sink) : m_sink(std::move(sink)), m_block(new char[kBlock]) {}
 
-    void raw(const char* text) { m_buffer.append(text); }
-    void raw(const QByteArray& bytes) { m_buffer.append(bytes); }
-    void line(int indent, const QByteArray& text) {
-        m_buffer.append("\n");
-        m_buffer.append(indent * 2, ' ');
-        m_buffer.append(text);
-        flushIfFull();
+    void raw(QByteArrayView bytes) {
+        if (bytes.size() > kBlock - m_used) {
+            flush();
+            if (bytes.size() > kBlock) {
+                m_sink(bytes);
+                return;
+            }
+        }
+        std::memcpy(m_block.get() + m_used, bytes.data(), std::size_t(bytes.size()));
+        m_used += bytes.size();
+    }
+    void line(int indent, QByteArrayView text) {
+        static constexpr char kNewLine[] = "\n                    ";
+        raw(QByteArrayView(kNewLine, 1 + 2 * std::min(indent, 10)));
+        raw(text);
+    }
+    // A line built from pieces; only the schema and the document element are written so.
+    template <typename A, typename B> void line(int indent, const QStringBuilder<A, B>& text) {
+        line(indent, QByteArray(text));
     }
     void escapedText(QStringView text);
-    void finish() {
-        if (!m_buffer.isEmpty())
-            m_sink(m_buffer);
-        m_buffer.clear();
-    }
+    void finish() { flush(); }
 
 private:
     static constexpr qsizetype kBlock = 1 << 20;
+    // The most bytes one UTF-16 unit becomes: "&#xFFFE;".
+    static constexpr qsizetype kWidest = 8;
 
-    void flushIfFull() {
-        if (m_buffer.size() >= kBlock) {
-            m_sink(m_buffer);
-            m_buffer.clear();
-        }
+    void flush() {
+        if (m_used > 0)
+            m_sink(QByteArrayView(m_block.get(), m_used));
+        m_used = 0;
     }
-    void reference(char32_t code);
-    void utf8(char32_t code);
+    // Room for `count` more bytes (at most a block), written through the pointer returned.
+    char* room(qsizetype count) {
+        if (count > kBlock - m_used)
+            flush();
+        return m_block.get() + m_used;
+    }
+    static char* reference(char* out, char32_t code);
+    static char* utf8(char* out, char32_t code);
 
-    std::function<void(const QByteArray&)> m_sink;
-    QByteArray m_buffer;
+    Sink m_sink;
+    std::unique_ptr<char[]> m_block;
+    qsizetype m_used = 0;
 };
 
-void XmlOutput::reference(char32_t code) {
-    m_buffer.append("&#x");
-    m_buffer.append(QByteArray::number(code, 16).toUpper());
-    m_buffer.append(';');
+char* XmlOutput::reference(char* out, char32_t code) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    *out++ = '&';
+    *out++ = '#';
+    *out++ = 'x';
+    int shift = 28;
+    while (shift > 0 && ((code >> shift) & 0xF) == 0)
+        shift -= 4;
+    for (; shift >= 0; shift -= 4)
+        *out++ = kHex[(code >> shift) & 0xF];
+    *out++ = ';';
+    return out;
 }
 
-void XmlOutput::utf8(char32_t code) {
+char* XmlOutput::utf8(char* out, char32_t code) {
     if (code < 0x80) {
-        m_buffer.append(static_cast<char>(code));
+        *out++ = static_cast<char>(code);
     } else if (code < 0x800) {
-        m_buffer.append(static_cast<char>(0xC0 | (code >> 6)));
-        m_buffer.append(static_cast<char>(0x80 | (code & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-        m_buffer.append(static_cast<char>(0xE0 | (code >> 12)));
-        m_buffer.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        m_buffer.append(static_cast<char>(0x80 | (code & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     } else {
-        m_buffer.append(static_cast<char>(0xF0 | (code >> 18)));
-        m_buffer.append(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        m_buffer.append(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        m_buffer.append(static_cast<char>(0x80 | (code & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     }
+    return out;
 }
 
 // Escapes as the data-set component does: & < > as entities, control characters other than
@@ -83,40 +108,54 @@ void XmlOutput::utf8(char32_t code) {
 // U+FFFE and U+FFFF, which XML cannot hold raw, go as references that our reader takes
 // back; a lone surrogate cannot be written in UTF-8 at all and becomes U+FFFD.
 void XmlOutput::escapedText(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c < 0x80) {
-            switch (c) {
-            case '&':
-                m_buffer.append("&amp;");
-                break;
-            case '<':
-                m_buffer.append("&lt;");
-                break;
-            case '>':
-                m_buffer.append("&gt;");
-                break;
-            default:
-                m_buffer.append(static_cast<char>(c));
+    // A piece at a time, so that the widest escaping of a piece fits in the block.
+    constexpr qsizetype kPiece = kBlock / kWidest;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype to = std::min(text.size(), from + kPiece);
+        // A surrogate pair is never split between pieces.
+        if (to < text.size() && text[to - 1].isHighSurrogate() && to - from > 1)
+            --to;
+        char* const begin = room(kWidest * (to - from));
+        char* out = begin;
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x20 && c < 0x80) {
+                switch (c) {
+                case '&':
+                    std::memcpy(out, "&amp;", 5);
+                    out += 5;
+                    break;
+                case '<':
+                    std::memcpy(out, "&lt;", 4);
+                    out += 4;
+                    break;
+                case '>':
+                    std::memcpy(out, "&gt;", 4);
+                    out += 4;
+                    break;
+                default:
+                    *out++ = static_cast<char>(c);
+                }
+            } else if (c < 0x20) {
+                if (c == '\t' || c == '\n')
+                    *out++ = static_cast<char>(c);
+                else
+                    out = reference(out, c);
+            } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                       text[i + 1].isLowSurrogate()) {
+                out = utf8(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+                ++i;
+            } else if (QChar::isSurrogate(c)) {
+                out = utf8(out, 0xFFFD);
+            } else if (c == 0xFFFE || c == 0xFFFF) {
+                out = reference(out, c);
+            } else {
+                out = utf8(out, c);
             }
-        } else if (c < 0x20) {
-            if (c == '\t' || c == '\n')
-                m_buffer.append(static_cast<char>(c));
-            else
-                reference(c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-                   text[i + 1].isLowSurrogate()) {
-            utf8(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            utf8(0xFFFD);
-        } else if (c == 0xFFFE || c == 0xFFFF) {
-            reference(c);
-        } else {
-            utf8(c);
         }
+        m_used += out - begin;
+        from = to;
     }
-    flushIfFull();
 }
 
 bool isWhiteSpaceOnly(QStringView text) {
@@ -171,6 +210,9 @@ void writeSchema(XmlOutput& out, const DataSet& set) {
 
 void writeRows(XmlOutput& out, const DataTable& table) {
     const QByteArray name = nameBytes(table.name());
+    const QByteArray rowOpen = '<' + name + '>';
+    const QByteArray rowClose = "</" + name + '>';
+    const QByteArray rowEmpty = '<' + name + " />";
     struct ColumnTags {
         QByteArray open, openPreserve, close, empty;
     };
@@ -185,10 +227,10 @@ void writeRows(XmlOutput& out, const DataTable& table) {
         for (qsizetype c = 0; c < tags.size() && !any; ++c)
             any = row.isSet(c);
         if (!any) {
-            out.line(1, '<' + name + " />");
+            out.line(1, rowEmpty);
             continue;
         }
-        out.line(1, '<' + name + '>');
+        out.line(1, rowOpen);
         for (qsizetype c = 0; c < tags.size(); ++c) {
             if (!row.isSet(c))
                 continue;
@@ -203,7 +245,7 @@ void writeRows(XmlOutput& out, const DataTable& table) {
             out.escapedText(text);
             out.raw(tags[c].close);
         }
-        out.line(1, "</" + name + '>');
+        out.line(1, rowClose);
     }
 }
 
@@ -222,7 +264,7 @@ void writeDocument(const DataSet& set, XmlOutput& out) {
 
 QByteArray dataSetXmlBytes(const DataSet& set) {
     QByteArray all;
-    XmlOutput out([&](const QByteArray& block) { all.append(block); });
+    XmlOutput out([&](QByteArrayView block) { all.append(block); });
     writeDocument(set, out);
     return all;
 }
@@ -252,7 +294,7 @@ void writeDataSetXml(const DataSet& set, const QString& path) {
         fail(file.errorString());
     }
     bool ok = true;
-    XmlOutput out([&](const QByteArray& block) {
+    XmlOutput out([&](QByteArrayView block) {
         // A short write is tried again for the rest, so that a full disk shows as such
         // rather than as a write that simply stopped.
         for (qsizetype at = 0; ok && at < block.size();) {
