@@ -153,6 +153,30 @@ bool DataRow::isSet(qsizetype column) const {
     return d != nullptr && column >= 0 && d->span(column).first >= 0;
 }
 
+qsizetype DataRow::nextSetCell(qsizetype column) const {
+    if (d == nullptr)
+        return -1;
+    const qint32* s = d->slotData();
+    column = std::max<qsizetype>(column, 0);
+    if (d->sparse == 0) {
+        for (; column < d->slotCount; ++column) {
+            if (s[column] >= 0)
+                return column;
+        }
+        return -1;
+    }
+    qsizetype low = 0;
+    qsizetype high = d->slotCount;
+    while (low < high) {
+        const qsizetype mid = (low + high) / 2;
+        if (s[2 * mid] < column)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low == d->slotCount ? -1 : s[2 * low];
+}
+
 QStringView DataRow::view(qsizetype column) const {
     if (d == nullptr || column < 0)
         return {};

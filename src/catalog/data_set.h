@@ -55,6 +55,9 @@ public:
     // The row's width: the columns it was made for, or more once a later cell was written.
     qsizetype cellCount() const;
     bool isSet(qsizetype column) const;
+    // The first set cell from `column` on, or -1: the way through a row of many columns that
+    // costs only the cells the row holds.
+    qsizetype nextSetCell(qsizetype column) const;
     // The cell's text; "" for an unset cell or a column beyond the row's cells.
     QStringView view(qsizetype column) const;
     QString text(qsizetype column) const { return view(column).toString(); }

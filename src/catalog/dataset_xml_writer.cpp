@@ -208,42 +208,43 @@ void writeSchema(XmlOutput& out, const DataSet& set) {
     out.line(1, "</xs:schema>");
 }
 
+// A tag made of pieces, so that a table of many columns keeps only their names.
+void tag(XmlOutput& out, const char* opening, const QByteArray& name, const char* closing) {
+    out.raw(opening);
+    out.raw(name);
+    out.raw(closing);
+}
+
 void writeRows(XmlOutput& out, const DataTable& table) {
     const QByteArray name = nameBytes(table.name());
     const QByteArray rowOpen = '<' + name + '>';
     const QByteArray rowClose = "</" + name + '>';
     const QByteArray rowEmpty = '<' + name + " />";
-    struct ColumnTags {
-        QByteArray open, openPreserve, close, empty;
-    };
-    QList<ColumnTags> tags;
-    for (const QString& column : table.columnNames()) {
-        const QByteArray n = nameBytes(column);
-        tags.append(
-            {'<' + n + '>', '<' + n + " xml:space=\"preserve\">", "</" + n + '>', '<' + n + " />"});
-    }
+    QList<QByteArray> columns;
+    columns.reserve(table.columnCount());
+    for (const QString& column : table.columnNames())
+        columns.append(nameBytes(column));
+    const qsizetype columnCount = columns.size();
     for (const DataRow& row : table.rows()) {
-        bool any = false;
-        for (qsizetype c = 0; c < tags.size() && !any; ++c)
-            any = row.isSet(c);
-        if (!any) {
+        qsizetype c = row.nextSetCell(0);
+        if (c < 0 || c >= columnCount) {
             out.line(1, rowEmpty);
             continue;
         }
         out.line(1, rowOpen);
-        for (qsizetype c = 0; c < tags.size(); ++c) {
-            if (!row.isSet(c))
-                continue;
+        for (; c >= 0 && c < columnCount; c = row.nextSetCell(c + 1)) {
             const QStringView text = row.view(c);
             if (text.isEmpty()) {
-                out.line(2, tags[c].empty);
+                out.line(2, "<");
+                tag(out, "", columns[c], " />");
                 continue;
             }
             // Text made only of white space would be dropped by the component's reader
             // without this mark.
-            out.line(2, isWhiteSpaceOnly(text) ? tags[c].openPreserve : tags[c].open);
+            out.line(2, "<");
+            tag(out, "", columns[c], isWhiteSpaceOnly(text) ? " xml:space=\"preserve\">" : ">");
             out.escapedText(text);
-            out.raw(tags[c].close);
+            tag(out, "</", columns[c], ">");
         }
         out.line(1, rowClose);
     }

@@ -245,6 +245,34 @@ TEST(DataSetXml, ReadingIntoTheCatalogKeepsOnlyItsTablesAndColumns) {
     EXPECT_EQ(catalog.table(u"Loaned to").text(0, LoanReturned), u"Still Out"_s);
 }
 
+// A row writes only the cells it has, in column order, whether it keeps one end per column
+// or (column, end) pairs; a row without cells is an empty element.
+TEST(DataSetXml, RowsWriteOnlyTheirCellsInColumnOrder) {
+    DataSet set(u"S"_s);
+    DataTable& table = set.addTable(u"T"_s);
+    for (int c = 0; c < 2000; ++c)
+        table.addColumn(u"C"_s + QString::number(c));
+    const QList<QList<std::pair<int, QString>>> rows = {
+        {},
+        {{0, u"a"_s}, {1, u""_s}, {2, u" "_s}},
+        {{1999, u"last"_s}, {7, u"x"_s}, {1000, u"mid"_s}},
+    };
+    for (const auto& cells : rows) {
+        DataRow row = table.newRow();
+        for (const auto& [column, text] : cells)
+            row.setText(column, text);
+        table.appendRow(row);
+    }
+    const QByteArray bytes = dataSetXmlBytes(set);
+    const QByteArray body = bytes.mid(bytes.indexOf("</xs:schema>") + 12);
+    EXPECT_EQ(body.toStdString(),
+              "\n  <T />"
+              "\n  <T>\n    <C0>a</C0>\n    <C1 />\n    <C2 xml:space=\"preserve\"> </C2>\n  </T>"
+              "\n  <T>\n    <C7>x</C7>\n    <C1000>mid</C1000>\n    <C1999>last</C1999>\n  </T>"
+              "\n</S>");
+    EXPECT_EQ(parseDataSetXml(bytes, u"wide.xml"_s), set);
+}
+
 TEST(DataSetXml, ACatalogRoundTripsThroughAFile) {
     const CultureCollation collation(QLocale(u"en_US"_s));
     DataSet catalog = newCatalog();
