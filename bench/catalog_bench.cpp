@@ -1,10 +1,11 @@
-// Opening, saving, inserting into and copying catalogs of 1k, 10k and 100k records.
+// Opening, saving, inserting into, copying and searching catalogs of 1k to 1M records.
 
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
 #include "catalog/keyed_insertion.h"
 #include "catalog_files.h"
 #include "catalog_generator.h"
+#include "records/record_lookup.h"
 
 #include <QTemporaryDir>
 
@@ -84,8 +85,45 @@ void BM_WriteAfterSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAfterSnapshot)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// One search step: a forward scan of one column of Books that finds nothing.
+// One step of the search bar for `wanted`, which no record has in `column`: the whole of
+// Books, with what the steps before kept of the column.
+void searchStep(benchmark::State& state, qsizetype column, const QString& wanted) {
+    const catalog::DataTable& books = generated(state.range(0)).table(0);
+    for (auto _ : state) {
+        const auto found = records::findNextMatch(books, column, wanted, -1);
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 void BM_ColumnScan(benchmark::State& state) {
+    searchStep(state, catalog::BookTitle, u"no such title"_s);
+}
+BENCHMARK(BM_ColumnScan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// In a column whose texts all have one length, where only the digests of the texts, kept
+// from the steps before, spare reading each row.
+void BM_ColumnScanOneLength(benchmark::State& state) {
+    searchStep(state, catalog::BookYear, u"1949"_s);
+}
+BENCHMARK(BM_ColumnScanOneLength)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The first step after every chunk of rows was written to: each row is measured again.
+void BM_ColumnScanFirst(benchmark::State& state) {
+    catalog::DataTable books = generated(state.range(0)).table(0);
+    const QString wanted = u"no such title"_s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (qsizetype row = 0; row < books.rowCount(); row += 256)
+            static_cast<void>(books.row(row));
+        state.ResumeTiming();
+        const auto found = records::findNextMatch(books, catalog::BookTitle, wanted, -1);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_ColumnScanFirst)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same scan with any test of the text: every row is read.
+void BM_ColumnScanAnyTest(benchmark::State& state) {
     const catalog::DataTable& books = generated(state.range(0)).table(0);
     const QString wanted = u"no such title"_s;
     for (auto _ : state) {
@@ -94,6 +132,6 @@ void BM_ColumnScan(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_ColumnScan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnScanAnyTest)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

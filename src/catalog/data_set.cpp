@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -412,6 +413,110 @@ DataRow RowBuilder::finish() {
 
 // ---- RowList ------------------------------------------------------------------------------
 
+struct RowList::CellKeys {
+    qsizetype column;
+    CellKeys* next;
+    std::vector<quint32> keys;
+};
+
+namespace {
+
+// A cell's key: its length (65535 for that or more) in the low half, and in the high half a
+// digest of its text, or 0 until a search has read the text. Equal texts have equal keys,
+// and two different texts of one length rarely do; the digest is filled in only where a
+// search had to read the row anyway, so that a column of one length (years, prices) costs a
+// read of every row once more and then no more.
+constexpr quint32 kLengthBits = 0xFFFF;
+
+quint32 lengthKey(QStringView text) {
+    return quint32(std::min<qsizetype>(text.size(), kLengthBits));
+}
+
+quint32 cellKey(QStringView text) {
+    quint32 digest = 2166136261U;
+    for (const QChar unit : text)
+        digest = (digest ^ unit.unicode()) * 16777619U;
+    return lengthKey(text) | ((digest ^ (digest >> 16)) << 16) | (1U << 16);
+}
+
+} // namespace
+
+RowList::Chunk::~Chunk() {
+    forgetKeys();
+}
+
+// Only ever called on a chunk no other list shares, so nothing reads the keys meanwhile.
+void RowList::Chunk::forgetKeys() {
+    CellKeys* list = keys.load(std::memory_order_acquire);
+    if (list == nullptr)
+        return;
+    keys.store(nullptr, std::memory_order_relaxed);
+    while (list != nullptr)
+        delete std::exchange(list, list->next);
+}
+
+quint32* RowList::Chunk::keysOf(qsizetype column) const {
+    CellKeys* known = keys.load(std::memory_order_acquire);
+    for (CellKeys* list = known; list != nullptr; list = list->next) {
+        if (list->column == column)
+            return list->keys.data();
+    }
+    // Lengths only, as they need no more than the row's slots; the row blocks are read a few
+    // rows ahead, since waiting for them is where the time goes.
+    constexpr qsizetype kAhead = 8;
+    const qsizetype count = rows.size();
+    auto* made = new CellKeys{column, known, std::vector<quint32>(std::size_t(count))};
+    const DataRow* row = rows.constData();
+    for (qsizetype i = 0; i < std::min(kAhead, count); ++i)
+        __builtin_prefetch(row[i].storage());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(row[i + kAhead].storage());
+        made->keys[std::size_t(i)] = lengthKey(row[i].view(column));
+    }
+    // Another reader of a shared chunk may have added its own list meanwhile: keep the first.
+    while (!keys.compare_exchange_weak(made->next, made, std::memory_order_release,
+                                       std::memory_order_acquire)) {
+        for (CellKeys* list = made->next; list != nullptr; list = list->next) {
+            if (list->column == column) {
+                delete made;
+                return list->keys.data();
+            }
+        }
+    }
+    return made->keys.data();
+}
+
+qsizetype RowList::findText(qsizetype column, qsizetype from, qsizetype to,
+                            QStringView text) const {
+    from = std::max<qsizetype>(from, 0);
+    to = std::min(to, m_size);
+    if (from >= to)
+        return -1;
+    const quint32 length = lengthKey(text);
+    const quint32 wanted = cellKey(text);
+    for (qsizetype c = chunkOf(from); c < m_chunks.size() && m_starts.at(c) < to; ++c) {
+        const Chunk& chunk = *m_chunks.at(c);
+        const qsizetype start = m_starts.at(c);
+        // Other readers of a shared chunk may fill in digests at the same time.
+        quint32* keys = chunk.keysOf(column);
+        const DataRow* rows = chunk.rows.constData();
+        const qsizetype end = std::min(to - start, chunk.rows.size());
+        for (qsizetype i = std::max<qsizetype>(from - start, 0); i < end; ++i) {
+            std::atomic_ref<quint32> key(keys[i]);
+            const quint32 known = key.load(std::memory_order_relaxed);
+            if ((known & kLengthBits) != length || (known != length && known != wanted))
+                continue;
+            const QStringView cell = rows[i].view(column);
+            if (known == length)
+                key.store(cellKey(cell), std::memory_order_relaxed);
+            if (cell == text)
+                return start + i;
+        }
+    }
+    return -1;
+}
+
 qsizetype RowList::chunkOf(qsizetype index) const {
     const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), index);
     return std::max<qsizetype>(0, (it - m_starts.cbegin()) - 1);
@@ -438,6 +543,7 @@ DataRow& RowList::writable(qsizetype index) {
     const qsizetype chunk = chunkOf(index);
     ChunkPointer& pointer = m_chunks[chunk];
     pointer.detach();
+    pointer->forgetKeys();
     return pointer->rows[index - m_starts.at(chunk)];
 }
 
@@ -454,6 +560,7 @@ void RowList::append(DataRow row) {
     }
     ChunkPointer& last = m_chunks.last();
     last.detach();
+    last->forgetKeys();
     last->rows.append(std::move(row));
     ++m_size;
 }
@@ -466,6 +573,7 @@ void RowList::insert(qsizetype index, DataRow row) {
     const qsizetype chunk = chunkOf(index);
     ChunkPointer& pointer = m_chunks[chunk];
     pointer.detach();
+    pointer->forgetKeys();
     pointer->rows.insert(index - m_starts.at(chunk), std::move(row));
     ++m_size;
     shiftStarts(chunk + 1, 1);
@@ -483,6 +591,7 @@ void RowList::remove(qsizetype index) {
     const qsizetype chunk = chunkOf(index);
     ChunkPointer& pointer = m_chunks[chunk];
     pointer.detach();
+    pointer->forgetKeys();
     pointer->rows.remove(index - m_starts.at(chunk));
     --m_size;
     shiftStarts(chunk + 1, -1);

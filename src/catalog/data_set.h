@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -139,8 +140,22 @@ namespace catalog {
 // chunk written to, so the grid's snapshot of a long catalog never makes the next stored
 // record pay for every row.
 class RowList {
+    struct CellKeys;
     struct Chunk : QSharedData {
+        Chunk() = default;
+        // A copy takes the rows only: it is made to be written to.
+        Chunk(const Chunk& other) : QSharedData(other), rows(other.rows) {}
+        Chunk& operator=(const Chunk&) = delete;
+        ~Chunk();
+        // The key of each row's text in `column` (see cellKey), made on first use and kept
+        // until the chunk is written to; searches fill in what they learn.
+        quint32* keysOf(qsizetype column) const;
+        // Before any row of the chunk changes.
+        void forgetKeys();
+
         QList<DataRow> rows;
+        // One list per column searched; readers only ever add to it.
+        mutable std::atomic<CellKeys*> keys = nullptr;
     };
     using ChunkPointer = QExplicitlySharedDataPointer<Chunk>;
 
@@ -223,6 +238,10 @@ public:
     // Identifies the shared storage: two lists that give the same pointer share their rows.
     const void* constData() const { return m_chunks.constData(); }
 
+    // The index of the first row from `from` up to, not including, `to` whose text in
+    // `column` is `text` character for character, else -1.
+    qsizetype findText(qsizetype column, qsizetype from, qsizetype to, QStringView text) const;
+
     friend bool operator==(const RowList& a, const RowList& b);
 
 private:
@@ -268,7 +287,9 @@ public:
     // Rows, indexed from 0 in table order.
     qsizetype rowCount() const { return m_rows.size(); }
     const DataRow& row(qsizetype index) const;
-    // Writable access; the table forgets any order it knew of (see OrderMark).
+    // Writable access, to write to at once; the table forgets any order it knew of (see
+    // OrderMark) and what its searches kept of the rows near this one (see
+    // findTextInColumn), so a reference held across a search may leave that stale.
     DataRow& row(qsizetype index);
     const RowList& rows() const { return m_rows; }
     DataRow newRow() const { return DataRow(columnCount()); }
@@ -300,6 +321,17 @@ public:
                 return it.index();
         }
         return -1;
+    }
+
+    // The index of the first row from `from` up to, not including, `to` whose text in
+    // `column` is exactly `text` (an unset cell reads as ""), else -1. The search bar's way
+    // through a long table: each chunk of rows keeps a key per row for a column once searched
+    // (the text's length, and a digest of the text once a search has read it), so that a
+    // search reads one short array per chunk and only the rows whose key matches. The first
+    // search of a column, or of a chunk since it was written to, reads every row once.
+    qsizetype findTextInColumn(qsizetype column, qsizetype from, qsizetype to,
+                               QStringView text) const {
+        return m_rows.findText(column, from, to, text);
     }
 
     // Convenience reads and writes by row index and column index or name.

@@ -207,18 +207,16 @@ QString searchColumn(const QString& field) {
     return field == u"Year" ? u"Year Released"_s : field;
 }
 
-// Runs over the whole table at every press, so the rows are walked in place, in memory order.
+// Runs over the whole table at every press, so it goes through the keys the table keeps for
+// the column rather than through every row.
 std::optional<qsizetype> findNextMatch(const catalog::DataTable& books, qsizetype column,
                                        QStringView value, qsizetype current) {
     const qsizetype count = books.rowCount();
-    const auto matches = [&](QStringView text) {
-        return text == value;
-    };
     const qsizetype after = std::clamp<qsizetype>(current + 1, 0, count);
-    if (const qsizetype hit = books.findInColumn(column, after, count, matches); hit >= 0)
+    if (const qsizetype hit = books.findTextInColumn(column, after, count, value); hit >= 0)
         return hit;
     const qsizetype before = std::clamp<qsizetype>(current, 0, count);
-    if (const qsizetype hit = books.findInColumn(column, 0, before, matches); hit >= 0)
+    if (const qsizetype hit = books.findTextInColumn(column, 0, before, value); hit >= 0)
         return hit;
     return std::nullopt;
 }

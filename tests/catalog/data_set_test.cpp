@@ -211,6 +211,104 @@ TEST(DataTable, LongTablesBehaveAsAPlainListThroughCopiesAndEdits) {
     EXPECT_EQ(table.findInColumn(0, 0, [](QStringView) { return false; }), -1);
 }
 
+// A search keeps what it learnt of a column's texts with the rows: whatever is written,
+// inserted or removed between searches, on the table or on copies sharing its rows, it finds
+// what a walk of the cells finds. The texts share lengths, as years do, and include unset
+// cells, rows narrower than the column, and texts too long for the kept length.
+TEST(DataTable, SearchesFindWhatAWalkFindsThroughEditsAndCopies) {
+    using Cell = std::optional<QString>;
+    const QString longText(70000, u'a');
+    const QString otherLongText = QString(69999, u'a') + u'b';
+    // Common texts fill the table; the rare ones, which searches mostly stop at, are written
+    // between searches.
+    const QList<Cell> common = {std::nullopt, u""_s, u"1990"_s, u"x"_s};
+    const QList<Cell> rare = {u"1991"_s, u"1992"_s, longText, otherLongText};
+    const QList<QString> wanted = {u""_s,  u"1990"_s, u"1991"_s, u"1992"_s,    u"1993"_s,
+                                   u"x"_s, u"y"_s,    longText,  otherLongText};
+
+    DataTable table(u"T"_s);
+    table.addColumn(u"A"_s);
+    table.addColumn(u"B"_s);
+    QList<Cell> model; // column B; a narrow row reads as unset
+    std::mt19937 random(11);
+    auto pick = [&](qsizetype n) {
+        return qsizetype(random() % std::uint32_t(n));
+    };
+    auto rowOf = [&](const Cell& cell) {
+        if (!cell && pick(4) == 0)
+            return DataRow(1);
+        DataRow row = table.newRow();
+        row.setText(0, u"row"_s);
+        row.setValue(1, cell);
+        return row;
+    };
+    auto walk = [](const QList<Cell>& column, qsizetype from, qsizetype to, const QString& text) {
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min(to, column.size()); ++i) {
+            if (column[i].value_or(QString()) == text)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        model.append(common[pick(common.size())]);
+        table.appendRow(rowOf(model.last()));
+        // A row added at the end after a search is found by the next one.
+        if (i == 10) {
+            ASSERT_EQ(table.findTextInColumn(1, 0, table.rowCount(), u"1992"), -1);
+            model.append(u"1992"_s);
+            table.appendRow(rowOf(model.last()));
+            ASSERT_EQ(table.findTextInColumn(1, 0, table.rowCount(), u"1992"), 11);
+        }
+    }
+
+    QList<std::pair<DataTable, QList<Cell>>> snapshots;
+    for (int step = 0; step < 3000; ++step) {
+        const qsizetype at = pick(model.size());
+        const QList<Cell>& cells = pick(4) == 0 ? rare : common;
+        const Cell cell = cells[pick(cells.size())];
+        // Later steps only write cells in place, so that what searches kept lives longer.
+        switch (step < 1500 ? pick(6) : 2) {
+        case 0: {
+            const qsizetype before = pick(model.size() + 1); // the end too
+            table.insertRow(before, rowOf(cell));
+            model.insert(before, cell);
+            break;
+        }
+        case 1:
+            table.removeRow(at);
+            model.remove(at);
+            break;
+        case 2:
+            table.row(at).setValue(1, cell);
+            model[at] = cell;
+            break;
+        case 3:
+            if (pick(20) == 0)
+                snapshots.append({table, model});
+            break;
+        default:
+            break;
+        }
+        const QString& text = wanted[pick(wanted.size())];
+        const qsizetype from = pick(model.size() + 2) - 1;
+        const qsizetype to = pick(4) == 0 ? model.size() + 5 : pick(model.size() + 1);
+        ASSERT_EQ(table.findTextInColumn(1, from, to, text), walk(model, from, to, text))
+            << "step " << step << ", from " << from << " to " << to;
+    }
+    snapshots.append({table, model});
+    for (const auto& [copy, expected] : snapshots) {
+        for (const QString& text : wanted) {
+            for (const qsizetype from : {qsizetype(0), expected.size() / 2}) {
+                EXPECT_EQ(copy.findTextInColumn(1, from, copy.rowCount(), text),
+                          walk(expected, from, expected.size(), text));
+            }
+        }
+    }
+    // A column past every row's cells reads as "" throughout.
+    EXPECT_EQ(table.findTextInColumn(5, 7, table.rowCount(), u""), 7);
+    EXPECT_EQ(table.findTextInColumn(5, 7, table.rowCount(), u"x"), -1);
+}
+
 // A row holds only the cells it has: set cells far apart in a wide row, and rows that grow
 // past the columns they were made for, read back exactly.
 TEST(DataRow, SparseAndWideRowsKeepEveryCell) {
