@@ -651,7 +651,7 @@ struct ParserError {
     QString message;
     int line = 0;
     int column = 0;
-    bool atEnd = false;            // all of the input had been read and parsed
+    bool atEnd = false;            // the input ended while the document was still open
     std::optional<QString> entity; // the undeclared entity referred to
 };
 
