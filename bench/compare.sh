@@ -91,7 +91,7 @@ print("peak %d" % resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' \
     echo "open + save 1M, one process:    ${open1m} ms wall"
     echo "peak memory / file, 1M:         $(ratio "$peak1m" "$(file_kib "$m")")   (target <= 1.5; open and save)"
     REELKEEPER_BENCH_DIR=$dir "$build/bench/catalog_bench" \
-        --benchmark_filter='BM_(WriteAfterSnapshot|ColumnScan)/1000000' --benchmark_repetitions=3 \
+        --benchmark_filter='BM_(WriteAfterSnapshot|ColumnScan|ColumnScanFirst)/1000000' --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=true 2>/dev/null | grep median | sed 's/^/1M: /'
 
     echo "in-process open / save 1M:      ${open_s} / ${save_s} s   (open target <= 10 s)"
