@@ -20,6 +20,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QFile;
+
 namespace dbase {
 
 // A table that cannot be read; what() names the file and what is wrong with it.
@@ -58,6 +60,9 @@ class TableReader {
 public:
     TableReader(QByteArray bytes, const QString& sourceName, const QLocale& locale = QLocale(),
                 Companions companions = {});
+    // The same, reading the open `file` a block at a time instead of holding it whole.
+    TableReader(std::unique_ptr<QFile> file, const QString& sourceName,
+                const QLocale& locale = QLocale(), Companions companions = {});
     TableReader(TableReader&&) noexcept;
     ~TableReader();
 
