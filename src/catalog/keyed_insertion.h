@@ -65,8 +65,12 @@ private:
     std::string_view newKey(size_t index) const {
         return std::string_view(m_keyBytes).substr(m_keys[index].start, m_keys[index].length);
     }
+    // The new rows' places in key order, and for each place whether its key equals the one
+    // before it.
+    void sortNewRows(std::vector<size_t>& order, std::vector<char>& sameAsBefore) const;
+    // Appends one key's rows to the table.
     void mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
-                    const size_t* newBegin, const size_t* newEnd, QList<DataRow>& merged);
+                    const size_t* newBegin, const size_t* newEnd);
     bool matches(const DataRow& stop, const DataRow& row) const;
 
     DataTable& m_table;
