@@ -107,9 +107,7 @@ void SortedBatch::insert(DataRow row) {
     }
     const size_t start = m_keyBytes.size();
     m_collation.appendSortKey(row.view(m_scan), m_keyBytes);
-    const size_t length = m_keyBytes.size() - start;
-    m_keys.push_back(
-        {start, length, keyWord(std::string_view(m_keyBytes).substr(start, length), 0)});
+    m_keys.push_back({start, m_keyBytes.size() - start});
     m_rows.push_back(std::move(row));
 }
 
@@ -124,13 +122,13 @@ bool SortedBatch::matches(const DataRow& stop, const DataRow& row) const {
 // its place, anything else goes in front of it. So the rows put in front come out last first,
 // and of the table's own rows only the first can be replaced.
 void SortedBatch::mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
-                             const size_t* newBegin, const size_t* newEnd) {
+                             const Place* newBegin, const Place* newEnd) {
     m_groupFront.clear();
     std::optional<DataRow> oldFirst;
     if (oldBegin < oldEnd)
         oldFirst = old[oldBegin];
-    for (const size_t* at = newBegin; at != newEnd; ++at) {
-        DataRow& row = m_rows[*at];
+    for (const Place* at = newBegin; at != newEnd; ++at) {
+        DataRow& row = m_rows[at->row];
         DataRow* front = !m_groupFront.empty() ? &m_groupFront.back()
                          : oldFirst            ? &*oldFirst
                                                : nullptr;
@@ -148,27 +146,32 @@ void SortedBatch::mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype o
     }
 }
 
-void SortedBatch::sortNewRows(std::vector<size_t>& order, std::vector<char>& sameAsBefore) const {
-    // The keys eight bytes at a time: all rows by their first eight bytes, then each run of
-    // rows that agree so far by the next eight, until every run is one row or keys that have
-    // ended, which are equal. Each key is read once per eight bytes its run needs, next to
-    // the others' in one array, rather than once per comparison. Rows of equal keys keep the
-    // order they were given in.
+std::vector<SortedBatch::Place> SortedBatch::sortNewRows() const {
+    // The keys sixteen bytes at a time: all rows by their first sixteen bytes, then each run
+    // of rows that agree so far by the next sixteen, until every run is one row or keys that
+    // have ended, which are equal. Each key is read once per sixteen bytes its run needs,
+    // side by side with the others in one array, rather than once per comparison. Rows of
+    // equal keys keep the order they were given in.
     struct Entry {
-        quint64 word;
+        quint64 high, low;
         size_t index;
         bool operator<(const Entry& other) const {
-            return word != other.word ? word < other.word : index < other.index;
+            if (high != other.high)
+                return high < other.high;
+            return low != other.low ? low < other.low : index < other.index;
         }
+        bool sameWords(const Entry& other) const { return high == other.high && low == other.low; }
     };
     std::vector<Entry> entries(m_rows.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        entries[i] = {m_keys[i].prefix, i};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view key = newKey(i);
+        entries[i] = {keyWord(key, 0), keyWord(key, 8), i};
+    }
     std::sort(entries.begin(), entries.end());
-    sameAsBefore.assign(entries.size(), 0);
 
+    std::vector<Place> places(entries.size());
     struct Run {
-        size_t begin, end, offset; // sorted by the word at `offset`
+        size_t begin, end, offset; // sorted by the sixteen bytes from `offset` on
     };
     std::vector<Run> runs{{0, entries.size(), 0}};
     while (!runs.empty()) {
@@ -176,19 +179,20 @@ void SortedBatch::sortNewRows(std::vector<size_t>& order, std::vector<char>& sam
         runs.pop_back();
         for (size_t begin = run.begin; begin < run.end;) {
             size_t end = begin + 1;
-            while (end < run.end && entries[end].word == entries[begin].word)
+            while (end < run.end && entries[end].sameWords(entries[begin]))
                 ++end;
             if (end - begin > 1) {
-                const size_t next = run.offset + 8;
+                const size_t next = run.offset + 16;
                 bool ended = true;
                 for (size_t i = begin; i < end; ++i) {
                     const std::string_view key = newKey(entries[i].index);
                     ended = ended && key.size() <= next;
-                    entries[i].word = keyWord(key, next);
+                    entries[i].high = keyWord(key, next);
+                    entries[i].low = keyWord(key, next + 8);
                 }
                 if (ended) {
-                    std::fill(sameAsBefore.begin() + qsizetype(begin) + 1,
-                              sameAsBefore.begin() + qsizetype(end), 1);
+                    for (size_t i = begin + 1; i < end; ++i)
+                        places[i].sameKeyAsBefore = true;
                 } else {
                     std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end));
                     runs.push_back({begin, end, next});
@@ -197,9 +201,9 @@ void SortedBatch::sortNewRows(std::vector<size_t>& order, std::vector<char>& sam
             begin = end;
         }
     }
-    order.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
-        order[i] = entries[i].index;
+        places[i].row = entries[i].index;
+    return places;
 }
 
 void SortedBatch::finish() {
@@ -207,9 +211,7 @@ void SortedBatch::finish() {
         return;
     m_gathering = false;
 
-    std::vector<size_t> order;
-    std::vector<char> sameAsBefore; // by place in `order`: the key equals the one before
-    sortNewRows(order, sameAsBefore);
+    const std::vector<Place> order = sortNewRows();
 
     // The table's rows and the new ones go back into the table in one pass.
     const RowList old = m_table.rows();
@@ -229,14 +231,14 @@ void SortedBatch::finish() {
 
     qsizetype i = 0;
     for (size_t j = 0; j < order.size();) {
-        const std::string_view key = newKey(order[j]);
+        const std::string_view key = newKey(order[j].row);
         while (i < old.size() && keyOfOld(i) < key)
             m_table.appendRow(old[i++]);
         qsizetype oldEnd = i;
         while (oldEnd < old.size() && keyOfOld(oldEnd) == key)
             ++oldEnd;
         size_t newEnd = j + 1;
-        while (newEnd < order.size() && sameAsBefore[newEnd] != 0)
+        while (newEnd < order.size() && order[newEnd].sameKeyAsBefore)
             ++newEnd;
         mergeGroup(old, i, oldEnd, order.data() + j, order.data() + newEnd);
         i = oldEnd;

@@ -60,17 +60,19 @@ private:
     struct KeySpan {
         size_t start = 0;
         size_t length = 0;
-        quint64 prefix = 0; // the key's first eight bytes, big-endian, zero-padded
     };
     std::string_view newKey(size_t index) const {
         return std::string_view(m_keyBytes).substr(m_keys[index].start, m_keys[index].length);
     }
-    // The new rows' places in key order, and for each place whether its key equals the one
-    // before it.
-    void sortNewRows(std::vector<size_t>& order, std::vector<char>& sameAsBefore) const;
+    struct Place {
+        size_t row = 0;               // in m_rows
+        bool sameKeyAsBefore = false; // its key equals the key of the place before
+    };
+    // The new rows in key order.
+    std::vector<Place> sortNewRows() const;
     // Appends one key's rows to the table.
-    void mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
-                    const size_t* newBegin, const size_t* newEnd);
+    void mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd, const Place* newBegin,
+                    const Place* newEnd);
     bool matches(const DataRow& stop, const DataRow& row) const;
 
     DataTable& m_table;
