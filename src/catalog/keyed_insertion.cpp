@@ -100,6 +100,13 @@ SortedBatch::~SortedBatch() {
     finish();
 }
 
+void SortedBatch::reserve(qsizetype rows) {
+    if (!m_gathering || rows <= 0)
+        return;
+    m_rows.reserve(m_rows.size() + size_t(rows));
+    m_keys.reserve(m_keys.size() + size_t(rows));
+}
+
 void SortedBatch::insert(DataRow row) {
     if (!m_gathering) {
         insertSorted(m_table, row, m_key, m_collation);
@@ -122,12 +129,12 @@ bool SortedBatch::matches(const DataRow& stop, const DataRow& row) const {
 // its place, anything else goes in front of it. So the rows put in front come out last first,
 // and of the table's own rows only the first can be replaced.
 void SortedBatch::mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
-                             const Place* newBegin, const Place* newEnd) {
+                             const SortEntry* newBegin, const SortEntry* newEnd) {
     m_groupFront.clear();
     std::optional<DataRow> oldFirst;
     if (oldBegin < oldEnd)
         oldFirst = old[oldBegin];
-    for (const Place* at = newBegin; at != newEnd; ++at) {
+    for (const SortEntry* at = newBegin; at != newEnd; ++at) {
         DataRow& row = m_rows[at->row];
         DataRow* front = !m_groupFront.empty() ? &m_groupFront.back()
                          : oldFirst            ? &*oldFirst
@@ -146,32 +153,28 @@ void SortedBatch::mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype o
     }
 }
 
-std::vector<SortedBatch::Place> SortedBatch::sortNewRows() const {
-    // The keys sixteen bytes at a time: all rows by their first sixteen bytes, then each run
-    // of rows that agree so far by the next sixteen, until every run is one row or keys that
-    // have ended, which are equal. Each key is read once per sixteen bytes its run needs,
-    // side by side with the others in one array, rather than once per comparison. Rows of
-    // equal keys keep the order they were given in.
-    struct Entry {
-        quint64 high, low;
-        size_t index;
-        bool operator<(const Entry& other) const {
-            if (high != other.high)
-                return high < other.high;
-            return low != other.low ? low < other.low : index < other.index;
-        }
-        bool sameWords(const Entry& other) const { return high == other.high && low == other.low; }
+void SortedBatch::sortNewRows(std::vector<SortEntry>& entries,
+                              std::vector<bool>& sameKeyAsBefore) const {
+    // The keys 24 bytes at a time: all rows by their first 24 bytes, then each run of rows
+    // that agree so far by the next 24, until every run is one row or keys that have ended,
+    // which are equal. Most keys part within their first 24 bytes, which are read in the
+    // order the keys were made, side by side in one array; only the runs that agree further
+    // read on. Rows of equal keys keep the order they were given in.
+    const auto load = [&](SortEntry& entry, size_t offset) {
+        const std::string_view key = newKey(entry.row);
+        for (size_t w = 0; w < entry.words.size(); ++w)
+            entry.words[w] = keyWord(key, offset + 8 * w);
     };
-    std::vector<Entry> entries(m_rows.size());
+    entries.resize(m_rows.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string_view key = newKey(i);
-        entries[i] = {keyWord(key, 0), keyWord(key, 8), i};
+        entries[i].row = i;
+        load(entries[i], 0);
     }
     std::sort(entries.begin(), entries.end());
+    sameKeyAsBefore.assign(entries.size(), false);
 
-    std::vector<Place> places(entries.size());
     struct Run {
-        size_t begin, end, offset; // sorted by the sixteen bytes from `offset` on
+        size_t begin, end, offset; // sorted by the words from `offset` on
     };
     std::vector<Run> runs{{0, entries.size(), 0}};
     while (!runs.empty()) {
@@ -182,18 +185,17 @@ std::vector<SortedBatch::Place> SortedBatch::sortNewRows() const {
             while (end < run.end && entries[end].sameWords(entries[begin]))
                 ++end;
             if (end - begin > 1) {
-                const size_t next = run.offset + 16;
+                // Keys that agree up to where they all end are equal.
+                const size_t next = run.offset + sizeof(SortEntry::words);
                 bool ended = true;
-                for (size_t i = begin; i < end; ++i) {
-                    const std::string_view key = newKey(entries[i].index);
-                    ended = ended && key.size() <= next;
-                    entries[i].high = keyWord(key, next);
-                    entries[i].low = keyWord(key, next + 8);
-                }
+                for (size_t i = begin; i < end; ++i)
+                    ended = newKey(entries[i].row).size() <= next && ended;
                 if (ended) {
                     for (size_t i = begin + 1; i < end; ++i)
-                        places[i].sameKeyAsBefore = true;
+                        sameKeyAsBefore[i] = true;
                 } else {
+                    for (size_t i = begin; i < end; ++i)
+                        load(entries[i], next);
                     std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end));
                     runs.push_back({begin, end, next});
                 }
@@ -201,9 +203,6 @@ std::vector<SortedBatch::Place> SortedBatch::sortNewRows() const {
             begin = end;
         }
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        places[i].row = entries[i].index;
-    return places;
 }
 
 void SortedBatch::finish() {
@@ -211,7 +210,9 @@ void SortedBatch::finish() {
         return;
     m_gathering = false;
 
-    const std::vector<Place> order = sortNewRows();
+    std::vector<SortEntry> order;
+    std::vector<bool> sameKeyAsBefore;
+    sortNewRows(order, sameKeyAsBefore);
 
     // The table's rows and the new ones go back into the table in one pass.
     const RowList old = m_table.rows();
@@ -238,7 +239,7 @@ void SortedBatch::finish() {
         while (oldEnd < old.size() && keyOfOld(oldEnd) == key)
             ++oldEnd;
         size_t newEnd = j + 1;
-        while (newEnd < order.size() && order[newEnd].sameKeyAsBefore)
+        while (newEnd < order.size() && sameKeyAsBefore[newEnd])
             ++newEnd;
         mergeGroup(old, i, oldEnd, order.data() + j, order.data() + newEnd);
         i = oldEnd;

@@ -10,6 +10,7 @@
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     SortedBatch(const SortedBatch&) = delete;
     SortedBatch& operator=(const SortedBatch&) = delete;
 
+    // Makes room for `rows` more insertions at once.
+    void reserve(qsizetype rows);
     void insert(DataRow row);
     void finish();
 
@@ -64,15 +67,28 @@ private:
     std::string_view newKey(size_t index) const {
         return std::string_view(m_keyBytes).substr(m_keys[index].start, m_keys[index].length);
     }
-    struct Place {
-        size_t row = 0;               // in m_rows
-        bool sameKeyAsBefore = false; // its key equals the key of the place before
+    // A new row's place in key order: some of its key's bytes, as big-endian words, and the
+    // row.
+    struct SortEntry {
+        std::array<quint64, 3> words;
+        size_t row;
+        bool sameWords(const SortEntry& other) const {
+            return words[0] == other.words[0] && words[1] == other.words[1] &&
+                   words[2] == other.words[2];
+        }
+        bool operator<(const SortEntry& other) const {
+            for (size_t w = 0; w < words.size(); ++w) {
+                if (words[w] != other.words[w])
+                    return words[w] < other.words[w];
+            }
+            return row < other.row;
+        }
     };
-    // The new rows in key order.
-    std::vector<Place> sortNewRows() const;
+    // The new rows in key order, and for each place whether its key equals the one before.
+    void sortNewRows(std::vector<SortEntry>& entries, std::vector<bool>& sameKeyAsBefore) const;
     // Appends one key's rows to the table.
-    void mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd, const Place* newBegin,
-                    const Place* newEnd);
+    void mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
+                    const SortEntry* newBegin, const SortEntry* newEnd);
     bool matches(const DataRow& stop, const DataRow& row) const;
 
     DataTable& m_table;

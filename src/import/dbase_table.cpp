@@ -525,6 +525,10 @@ const QList<Field>& TableReader::fields() const {
     return d->fields;
 }
 
+qsizetype TableReader::recordCount() const {
+    return d->handle->nRecords;
+}
+
 bool TableReader::next(QStringList& row) {
     DBFInfo* handle = d->handle.get();
     while (d->nextRecord < handle->nRecords && DBFIsRecordDeleted(handle, d->nextRecord))

@@ -69,6 +69,8 @@ public:
     const QString& source() const;
     quint8 languageDriver() const;
     const QList<Field>& fields() const;
+    // The records the header counts, deleted ones included: next() gives at most this many.
+    qsizetype recordCount() const;
     // The next live row, one text per field, into `row`; false after the last.
     bool next(QStringList& row);
 

@@ -123,6 +123,10 @@ public:
         m_stores.insert(makeRow(columns.store, fields));
         m_ratings.insert(makeRow(columns.rating, fields));
     }
+    void reserve(qsizetype rows) {
+        for (catalog::SortedBatch* b : {&m_books, &m_publishers, &m_stores, &m_ratings})
+            b->reserve(rows);
+    }
     void finish() {
         for (catalog::SortedBatch* b : {&m_books, &m_publishers, &m_stores, &m_ratings})
             b->finish();
@@ -170,6 +174,7 @@ ImportResult importVersion1(const QString& folder, catalog::DataSet& catalog,
     try {
         // Row by row from the file: every check has run before the first row is stored.
         dbase::TableReader table = openVersion1Table(folder, locale);
+        batches.reserve(table.recordCount());
         QStringList row;
         while (table.next(row)) {
             batches.store(row);
