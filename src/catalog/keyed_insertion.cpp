@@ -118,6 +118,16 @@ void SortedBatch::insert(DataRow row) {
     m_rows.push_back(std::move(row));
 }
 
+void SortedBatch::insert(DataRow row, std::string_view key) {
+    if (!m_gathering) {
+        insertSorted(m_table, row, m_key, m_collation);
+        return;
+    }
+    m_keys.push_back({m_keyBytes.size(), key.size()});
+    m_keyBytes.append(key);
+    m_rows.push_back(std::move(row));
+}
+
 bool SortedBatch::matches(const DataRow& stop, const DataRow& row) const {
     return std::all_of(m_matchColumns.cbegin(), m_matchColumns.cend(), [&](qsizetype column) {
         return m_collation.equal(stop.view(column), row.view(column));

@@ -54,9 +54,14 @@ public:
     SortedBatch(const SortedBatch&) = delete;
     SortedBatch& operator=(const SortedBatch&) = delete;
 
+    // The column the rows are ordered by.
+    qsizetype scanColumn() const { return m_scan; }
     // Makes room for `rows` more insertions at once.
     void reserve(qsizetype rows);
     void insert(DataRow row);
+    // The same with the sort key of the row's scan column already made by the batch's
+    // collation, for rows whose key serves more than one table.
+    void insert(DataRow row, std::string_view key);
     void finish();
 
 private:

@@ -319,7 +319,10 @@ int digitsValue(const char* digits, int count) {
     return value;
 }
 
-QString dateText(const char* bytes, int width, const TextDecoder& page, const QLocale& locale) {
+// `dateFormat` is the locale's short date format with the century, as catalog::shortDateText
+// writes dates.
+QString dateText(const char* bytes, int width, const TextDecoder& page, const QLocale& locale,
+                 const QString& dateFormat) {
     const auto [start, length] = unpadded(bytes, width, true);
     const bool allZero = std::all_of(start, start + length, [](char c) { return c == '0'; });
     if (allZero)
@@ -330,7 +333,7 @@ QString dateText(const char* bytes, int width, const TextDecoder& page, const QL
         const QDate date(digitsValue(start, 4), digitsValue(start + 4, 2),
                          digitsValue(start + 6, 2));
         if (date.isValid())
-            return catalog::shortDateText(date, locale);
+            return locale.toString(date, dateFormat);
     }
     // Not a date after all: keep what is there rather than lose it.
     return page.decode(start, length);
@@ -370,6 +373,7 @@ std::optional<quint32> memoBlock(const char* bytes, int width) {
 struct RowReader {
     const TextDecoder& page;
     const QLocale& locale;
+    const QString& dateFormat;
     const Companions& companions;
     const std::optional<MemoFile>& memos;
     const QString& source;
@@ -390,7 +394,7 @@ struct RowReader {
     QString fieldText(const char* bytes, const Field& field, int record) const {
         switch (field.type) {
         case 'D':
-            return dateText(bytes, field.width, page, locale);
+            return dateText(bytes, field.width, page, locale, dateFormat);
         case 'L':
             return logicalText(bytes, field.width);
         case 'N':
@@ -485,11 +489,14 @@ struct TableReader::State {
         }
     }
 
-    RowReader reader() const { return RowReader{*page, locale, companions, memos, source}; }
+    RowReader reader() const {
+        return RowReader{*page, locale, dateFormat, companions, memos, source};
+    }
 
     TableBytes bytes;
     QString source;
     QLocale locale;
+    QString dateFormat = catalog::shortDateFormatWithCentury(locale);
     Companions companions;
     Layout layout;
     std::unique_ptr<TextDecoder> page;
