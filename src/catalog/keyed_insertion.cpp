@@ -242,12 +242,15 @@ void SortedBatch::finish() {
 
     qsizetype i = 0;
     for (size_t j = 0; j < order.size();) {
-        const std::string_view key = newKey(order[j].row);
-        while (i < old.size() && keyOfOld(i) < key)
-            m_table.appendRow(old[i++]);
         qsizetype oldEnd = i;
-        while (oldEnd < old.size() && keyOfOld(oldEnd) == key)
-            ++oldEnd;
+        if (i < old.size()) {
+            const std::string_view key = newKey(order[j].row);
+            while (i < old.size() && keyOfOld(i) < key)
+                m_table.appendRow(old[i++]);
+            oldEnd = i;
+            while (oldEnd < old.size() && keyOfOld(oldEnd) == key)
+                ++oldEnd;
+        }
         size_t newEnd = j + 1;
         while (newEnd < order.size() && sameKeyAsBefore[newEnd])
             ++newEnd;
