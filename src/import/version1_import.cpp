@@ -4,6 +4,7 @@
 #include "catalog/keyed_insertion.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -124,7 +125,7 @@ public:
         m_books.insert(makeRow(columns.book, fields), keyOf(columns.book, m_books, fields));
         m_publishers.insert(makeRow(columns.publisher, fields),
                             keyOf(columns.publisher, m_publishers, fields));
-        m_stores.insert(makeRow(columns.store, fields), keyOf(columns.store, m_stores, fields));
+        m_stores.insert(storeRow(fields), keyOf(columns.store, m_stores, fields));
         m_ratings.insert(makeRow(columns.rating, fields), keyOf(columns.rating, m_ratings, fields));
     }
     void reserve(qsizetype rows) {
@@ -151,6 +152,16 @@ private:
             m_keyMade[size_t(source)] = true;
         }
         return key;
+    }
+    // Most of an import's DVDs were bought at a few stores: each store's row is made once and
+    // shared, rather than made again for every DVD only to replace the one before it.
+    catalog::DataRow storeRow(const QStringList& fields) {
+        const QString& name = fields[V1Store];
+        if (const auto known = m_storeRows.constFind(name); known != m_storeRows.cend())
+            return *known;
+        catalog::DataRow row = makeRow(version1Columns().store, fields);
+        m_storeRows.insert(name, row);
+        return row;
     }
     // The same row as catalog::rowFromTexts would make of version1Record's texts.
     catalog::DataRow makeRow(const QList<qsizetype>& sources, const QStringList& fields) {
@@ -184,6 +195,7 @@ private:
     std::array<bool, kVersion1FieldCount> m_keyMade{};
     catalog::RowBuilder m_builder;
     std::optional<catalog::DataRow> m_emptyRow;
+    QHash<QString, catalog::DataRow> m_storeRows; // by the store's name
 };
 
 } // namespace
