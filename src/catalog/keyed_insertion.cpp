@@ -180,7 +180,10 @@ void SortedBatch::sortNewRows(std::vector<SortEntry>& entries,
         entries[i].row = i;
         load(entries[i], 0);
     }
-    std::sort(entries.begin(), entries.end());
+    // Rows that come in order (a table written sorted, a column the rows all leave empty)
+    // cost one look.
+    if (!std::is_sorted(entries.begin(), entries.end()))
+        std::sort(entries.begin(), entries.end());
     sameKeyAsBefore.assign(entries.size(), false);
 
     struct Run {
