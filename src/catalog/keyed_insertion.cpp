@@ -1,5 +1,6 @@
 #include "catalog/keyed_insertion.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,16 @@ bool knownSorted(const DataTable& table, qsizetype column, const CultureCollatio
         sorted = !collation.less(rows[i].view(column), rows[i - 1].view(column));
     table.setOrderMark({column, collation.id(), sorted});
     return sorted;
+}
+
+// Eight bytes of `key` from `offset` on, big-endian, zero-padded past its end. Keys hold no
+// zero bytes, so the padding orders a key that ends before any key that goes on, as the
+// byte comparison of the whole keys does.
+quint64 keyWord(std::string_view key, size_t offset) {
+    quint64 word = 0;
+    for (size_t i = 0; i < 8; ++i)
+        word = word << 8 | (offset + i < key.size() ? quint8(key[offset + i]) : 0u);
+    return word;
 }
 
 } // namespace
@@ -89,6 +100,13 @@ SortedBatch::~SortedBatch() {
     finish();
 }
 
+void SortedBatch::reserve(qsizetype rows) {
+    if (!m_gathering || rows <= 0)
+        return;
+    m_rows.reserve(m_rows.size() + size_t(rows));
+    m_keys.reserve(m_keys.size() + size_t(rows));
+}
+
 void SortedBatch::insert(DataRow row) {
     if (!m_gathering) {
         insertSorted(m_table, row, m_key, m_collation);
@@ -96,12 +114,17 @@ void SortedBatch::insert(DataRow row) {
     }
     const size_t start = m_keyBytes.size();
     m_collation.appendSortKey(row.view(m_scan), m_keyBytes);
-    const size_t length = m_keyBytes.size() - start;
-    // Keys hold no zero bytes, so zero padding orders a short prefix first, as the key does.
-    quint64 prefix = 0;
-    for (size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < length ? quint8(m_keyBytes[start + i]) : 0u);
-    m_keys.push_back({start, length, prefix});
+    m_keys.push_back({start, m_keyBytes.size() - start});
+    m_rows.push_back(std::move(row));
+}
+
+void SortedBatch::insert(DataRow row, std::string_view key) {
+    if (!m_gathering) {
+        insertSorted(m_table, row, m_key, m_collation);
+        return;
+    }
+    m_keys.push_back({m_keyBytes.size(), key.size()});
+    m_keyBytes.append(key);
     m_rows.push_back(std::move(row));
 }
 
@@ -116,13 +139,13 @@ bool SortedBatch::matches(const DataRow& stop, const DataRow& row) const {
 // its place, anything else goes in front of it. So the rows put in front come out last first,
 // and of the table's own rows only the first can be replaced.
 void SortedBatch::mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
-                             const size_t* newBegin, const size_t* newEnd, QList<DataRow>& merged) {
+                             const SortEntry* newBegin, const SortEntry* newEnd) {
     m_groupFront.clear();
     std::optional<DataRow> oldFirst;
     if (oldBegin < oldEnd)
         oldFirst = old[oldBegin];
-    for (const size_t* at = newBegin; at != newEnd; ++at) {
-        DataRow& row = m_rows[*at];
+    for (const SortEntry* at = newBegin; at != newEnd; ++at) {
+        DataRow& row = m_rows[at->row];
         DataRow* front = !m_groupFront.empty() ? &m_groupFront.back()
                          : oldFirst            ? &*oldFirst
                                                : nullptr;
@@ -132,11 +155,66 @@ void SortedBatch::mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype o
             m_groupFront.push_back(std::move(row));
     }
     for (auto it = m_groupFront.rbegin(); it != m_groupFront.rend(); ++it)
-        merged.append(std::move(*it));
+        m_table.appendRow(std::move(*it));
     if (oldFirst) {
-        merged.append(std::move(*oldFirst));
+        m_table.appendRow(std::move(*oldFirst));
         for (qsizetype i = oldBegin + 1; i < oldEnd; ++i)
-            merged.append(old[i]);
+            m_table.appendRow(old[i]);
+    }
+}
+
+void SortedBatch::sortNewRows(std::vector<SortEntry>& entries,
+                              std::vector<bool>& sameKeyAsBefore) const {
+    // The keys 24 bytes at a time: all rows by their first 24 bytes, then each run of rows
+    // that agree so far by the next 24, until every run is one row or keys that have ended,
+    // which are equal. Most keys part within their first 24 bytes, which are read in the
+    // order the keys were made, side by side in one array; only the runs that agree further
+    // read on. Rows of equal keys keep the order they were given in.
+    const auto load = [&](SortEntry& entry, size_t offset) {
+        const std::string_view key = newKey(entry.row);
+        for (size_t w = 0; w < entry.words.size(); ++w)
+            entry.words[w] = keyWord(key, offset + 8 * w);
+    };
+    entries.resize(m_rows.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].row = i;
+        load(entries[i], 0);
+    }
+    // Rows that come in order (a table written sorted, a column the rows all leave empty)
+    // cost one look.
+    if (!std::is_sorted(entries.begin(), entries.end()))
+        std::sort(entries.begin(), entries.end());
+    sameKeyAsBefore.assign(entries.size(), false);
+
+    struct Run {
+        size_t begin, end, offset; // sorted by the words from `offset` on
+    };
+    std::vector<Run> runs{{0, entries.size(), 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        for (size_t begin = run.begin; begin < run.end;) {
+            size_t end = begin + 1;
+            while (end < run.end && entries[end].sameWords(entries[begin]))
+                ++end;
+            if (end - begin > 1) {
+                // Keys that agree up to where they all end are equal.
+                const size_t next = run.offset + sizeof(SortEntry::words);
+                bool ended = true;
+                for (size_t i = begin; i < end; ++i)
+                    ended = newKey(entries[i].row).size() <= next && ended;
+                if (ended) {
+                    for (size_t i = begin + 1; i < end; ++i)
+                        sameKeyAsBefore[i] = true;
+                } else {
+                    for (size_t i = begin; i < end; ++i)
+                        load(entries[i], next);
+                    std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end));
+                    runs.push_back({begin, end, next});
+                }
+            }
+            begin = end;
+        }
     }
 }
 
@@ -145,28 +223,14 @@ void SortedBatch::finish() {
         return;
     m_gathering = false;
 
-    // The new rows by key; rows of equal keys keep the order in which they were given. Most
-    // comparisons end in the prefixes, next to each other in memory.
-    struct Sorting {
-        quint64 prefix;
-        size_t index;
-    };
-    std::vector<Sorting> sorting(m_rows.size());
-    for (size_t i = 0; i < sorting.size(); ++i)
-        sorting[i] = {m_keys[i].prefix, i};
-    std::stable_sort(sorting.begin(), sorting.end(), [&](const Sorting& a, const Sorting& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        return newKey(a.index) < newKey(b.index);
-    });
-    std::vector<size_t> order(sorting.size());
-    std::transform(sorting.begin(), sorting.end(), order.begin(),
-                   [](const Sorting& s) { return s.index; });
-    sorting = {};
+    std::vector<SortEntry> order;
+    std::vector<bool> sameKeyAsBefore;
+    sortNewRows(order, sameKeyAsBefore);
 
+    // The table's rows and the new ones go back into the table in one pass.
     const RowList old = m_table.rows();
-    QList<DataRow> merged;
-    merged.reserve(old.size() + qsizetype(m_rows.size()));
+    m_table.clearRows();
+    m_table.reserveRows(old.size() + qsizetype(m_rows.size()));
     // The key of one table row at a time: the merge walks the table once, in order.
     std::string oldKey;
     qsizetype oldKeyOf = -1;
@@ -181,26 +245,25 @@ void SortedBatch::finish() {
 
     qsizetype i = 0;
     for (size_t j = 0; j < order.size();) {
-        const std::string_view key = newKey(order[j]);
-        while (i < old.size() && keyOfOld(i) < key)
-            merged.append(old[i++]);
         qsizetype oldEnd = i;
-        while (oldEnd < old.size() && keyOfOld(oldEnd) == key)
-            ++oldEnd;
+        if (i < old.size()) {
+            const std::string_view key = newKey(order[j].row);
+            while (i < old.size() && keyOfOld(i) < key)
+                m_table.appendRow(old[i++]);
+            oldEnd = i;
+            while (oldEnd < old.size() && keyOfOld(oldEnd) == key)
+                ++oldEnd;
+        }
         size_t newEnd = j + 1;
-        while (newEnd < order.size() && newKey(order[newEnd]) == key)
+        while (newEnd < order.size() && sameKeyAsBefore[newEnd])
             ++newEnd;
-        mergeGroup(old, i, oldEnd, order.data() + j, order.data() + newEnd, merged);
+        mergeGroup(old, i, oldEnd, order.data() + j, order.data() + newEnd);
         i = oldEnd;
         j = newEnd;
     }
     while (i < old.size())
-        merged.append(old[i++]);
+        m_table.appendRow(old[i++]);
 
-    m_table.clearRows();
-    m_table.reserveRows(merged.size());
-    for (DataRow& row : merged)
-        m_table.appendRow(std::move(row));
     m_table.setOrderMark({m_scan, m_collation.id(), true});
     m_rows.clear();
     m_keys.clear();

@@ -10,6 +10,7 @@
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,20 +54,46 @@ public:
     SortedBatch(const SortedBatch&) = delete;
     SortedBatch& operator=(const SortedBatch&) = delete;
 
+    // The column the rows are ordered by.
+    qsizetype scanColumn() const { return m_scan; }
+    // Makes room for `rows` more insertions at once.
+    void reserve(qsizetype rows);
     void insert(DataRow row);
+    // The same with the sort key of the row's scan column already made by the batch's
+    // collation, for rows whose key serves more than one table.
+    void insert(DataRow row, std::string_view key);
     void finish();
 
 private:
     struct KeySpan {
         size_t start = 0;
         size_t length = 0;
-        quint64 prefix = 0; // the key's first eight bytes, big-endian, zero-padded
     };
     std::string_view newKey(size_t index) const {
         return std::string_view(m_keyBytes).substr(m_keys[index].start, m_keys[index].length);
     }
+    // A new row's place in key order: some of its key's bytes, as big-endian words, and the
+    // row.
+    struct SortEntry {
+        std::array<quint64, 3> words;
+        size_t row;
+        bool sameWords(const SortEntry& other) const {
+            return words[0] == other.words[0] && words[1] == other.words[1] &&
+                   words[2] == other.words[2];
+        }
+        bool operator<(const SortEntry& other) const {
+            for (size_t w = 0; w < words.size(); ++w) {
+                if (words[w] != other.words[w])
+                    return words[w] < other.words[w];
+            }
+            return row < other.row;
+        }
+    };
+    // The new rows in key order, and for each place whether its key equals the one before.
+    void sortNewRows(std::vector<SortEntry>& entries, std::vector<bool>& sameKeyAsBefore) const;
+    // Appends one key's rows to the table.
     void mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
-                    const size_t* newBegin, const size_t* newEnd, QList<DataRow>& merged);
+                    const SortEntry* newBegin, const SortEntry* newEnd);
     bool matches(const DataRow& stop, const DataRow& row) const;
 
     DataTable& m_table;

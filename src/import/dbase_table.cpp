@@ -41,8 +41,52 @@ quint32 le32(const QByteArray& bytes, qsizetype at) {
     throw TableError(u"Cannot read the table %1: %2"_s.arg(QDir::toNativeSeparators(source), what));
 }
 
+// A table's bytes: the whole file given in memory, or the open file read through a window of
+// a few hundred kilobytes, so that a long table is never held whole. The size is the file's
+// when it was opened; a file cut short since then gives short reads, which fail the row.
+class TableBytes {
+public:
+    explicit TableBytes(QByteArray bytes) : m_bytes(std::move(bytes)), m_size(m_bytes.size()) {}
+    explicit TableBytes(std::unique_ptr<QFile> file)
+        : m_file(std::move(file)), m_size(m_file->size()) {}
+
+    qint64 size() const { return m_size; }
+
+    // Copies up to `count` bytes from `offset` on into `to`; returns how many it copied.
+    qint64 read(qint64 offset, char* to, qint64 count) {
+        count = std::max<qint64>(0, std::min(count, m_size - offset));
+        if (!m_file) {
+            std::memcpy(to, m_bytes.constData() + offset, size_t(count));
+            return count;
+        }
+        if (offset < m_windowStart || offset + count > m_windowStart + m_window.size()) {
+            m_window.resize(std::max(count, kWindow));
+            m_windowStart = offset;
+            qint64 got = m_file->seek(offset) ? m_file->read(m_window.data(), m_window.size()) : -1;
+            m_window.resize(std::max<qint64>(0, got));
+        }
+        count = std::max<qint64>(0, std::min(count, m_windowStart + m_window.size() - offset));
+        std::memcpy(to, m_window.constData() + (offset - m_windowStart), size_t(count));
+        return count;
+    }
+    QByteArray read(qint64 offset, qint64 count) {
+        QByteArray bytes(count, Qt::Uninitialized);
+        bytes.truncate(read(offset, bytes.data(), count));
+        return bytes;
+    }
+
+private:
+    static constexpr qint64 kWindow = 256 * 1024;
+    QByteArray m_bytes;
+    std::unique_ptr<QFile> m_file;
+    qint64 m_size = 0;
+    QByteArray m_window;
+    qint64 m_windowStart = 0;
+};
+
 // What the header says, checked against the file's size before anything else reads it.
 struct Layout {
+    quint8 version = 0;
     quint32 recordCount = 0;
     int headerLength = 0;
     int recordLength = 0;
@@ -52,9 +96,13 @@ struct Layout {
     QList<int> offsets;      // of each field within a record; the deleted flag is byte 0
 };
 
-Layout checkLayout(const QByteArray& bytes, const QString& source) {
+Layout checkLayout(TableBytes& file, const QString& source) {
+    const qint64 size = file.size();
+    if (size < kHeaderSize)
+        fail(source, u"the file is too short for a dBASE header (%1 bytes)."_s.arg(size));
+    QByteArray bytes = file.read(0, kHeaderSize);
     if (bytes.size() < kHeaderSize)
-        fail(source, u"the file is too short for a dBASE header (%1 bytes)."_s.arg(bytes.size()));
+        fail(source, u"its header cannot be read."_s);
     const quint32 version = byteAt(bytes, 0);
     if ((version & 0x07) != 3) {
         const QString kind = (version & 0x07) == 4 ? u"a dBASE 7 table"_s : u"not a dBASE table"_s;
@@ -63,14 +111,18 @@ Layout checkLayout(const QByteArray& bytes, const QString& source) {
                  .arg(version, 2, 16, QChar(u'0')));
     }
     Layout layout;
+    layout.version = quint8(version);
     layout.recordCount = le32(bytes, 4);
     layout.headerLength = static_cast<int>(le16(bytes, 8));
     layout.recordLength = static_cast<int>(le16(bytes, 10));
     layout.languageDriver = static_cast<quint8>(byteAt(bytes, 29));
-    if (layout.headerLength > bytes.size())
+    if (layout.headerLength > size)
         fail(source,
              u"its header claims %1 bytes, but the file holds only %2."_s.arg(layout.headerLength)
-                 .arg(bytes.size()));
+                 .arg(size));
+    bytes = file.read(0, layout.headerLength);
+    if (bytes.size() < layout.headerLength)
+        fail(source, u"its header cannot be read."_s);
 
     // Field descriptors run up to the terminator or to the end of the header.
     int offset = 1;
@@ -102,20 +154,20 @@ Layout checkLayout(const QByteArray& bytes, const QString& source) {
                  layout.recordLength));
     const qint64 needed =
         qint64(layout.headerLength) + qint64(layout.recordCount) * layout.recordLength;
-    if (needed > bytes.size())
+    if (needed > size)
         fail(source,
              u"its header promises %1 rows of %2 bytes, but the file ends after %3 of them."_s
                  .arg(layout.recordCount)
                  .arg(layout.recordLength)
-                 .arg((bytes.size() - layout.headerLength) / layout.recordLength));
+                 .arg((size - layout.headerLength) / layout.recordLength));
     return layout;
 }
 
-// shapelib reads through these hooks from the bytes already in memory, so that what it reads
-// is exactly what was checked, and the file's own name (in any case) needs no guessing.
+// shapelib reads through these hooks from the table's bytes, so that it reads the file that
+// was checked, and the file's own name (in any case) needs no guessing.
 struct MemoryFile {
-    const QByteArray* bytes = nullptr;
-    qsizetype position = 0;
+    TableBytes* bytes = nullptr;
+    qint64 position = 0;
 };
 thread_local MemoryFile* tFileToOpen = nullptr;
 thread_local QString tLibraryError;
@@ -136,10 +188,12 @@ SAOffset readHook(void* to, SAOffset size, SAOffset count, SAFile file) {
     MemoryFile* from = memoryFile(file);
     if (size == 0)
         return 0;
-    const auto left = SAOffset(from->bytes->size() - from->position);
-    const SAOffset items = std::min(count, left / size);
-    std::memcpy(to, from->bytes->constData() + from->position, items * size);
-    from->position += qsizetype(items * size);
+    const auto left = SAOffset(std::max<qint64>(0, from->bytes->size() - from->position));
+    const SAOffset wanted = std::min(count, left / size) * size;
+    const auto copied =
+        SAOffset(from->bytes->read(from->position, static_cast<char*>(to), qint64(wanted)));
+    const SAOffset items = copied / size;
+    from->position += qint64(items * size);
     return items;
 }
 
@@ -155,7 +209,7 @@ SAOffset seekHook(SAFile file, SAOffset offset, int whence) {
     const SAOffset target = base + offset;
     if (target > SAOffset(at->bytes->size()))
         return SAOffset(-1);
-    at->position = qsizetype(target);
+    at->position = qint64(target);
     return 0;
 }
 
@@ -265,7 +319,10 @@ int digitsValue(const char* digits, int count) {
     return value;
 }
 
-QString dateText(const char* bytes, int width, const TextDecoder& page, const QLocale& locale) {
+// `dateFormat` is the locale's short date format with the century, as catalog::shortDateText
+// writes dates.
+QString dateText(const char* bytes, int width, const TextDecoder& page, const QLocale& locale,
+                 const QString& dateFormat) {
     const auto [start, length] = unpadded(bytes, width, true);
     const bool allZero = std::all_of(start, start + length, [](char c) { return c == '0'; });
     if (allZero)
@@ -276,7 +333,7 @@ QString dateText(const char* bytes, int width, const TextDecoder& page, const QL
         const QDate date(digitsValue(start, 4), digitsValue(start + 4, 2),
                          digitsValue(start + 6, 2));
         if (date.isValid())
-            return catalog::shortDateText(date, locale);
+            return locale.toString(date, dateFormat);
     }
     // Not a date after all: keep what is there rather than lose it.
     return page.decode(start, length);
@@ -316,6 +373,7 @@ std::optional<quint32> memoBlock(const char* bytes, int width) {
 struct RowReader {
     const TextDecoder& page;
     const QLocale& locale;
+    const QString& dateFormat;
     const Companions& companions;
     const std::optional<MemoFile>& memos;
     const QString& source;
@@ -336,7 +394,7 @@ struct RowReader {
     QString fieldText(const char* bytes, const Field& field, int record) const {
         switch (field.type) {
         case 'D':
-            return dateText(bytes, field.width, page, locale);
+            return dateText(bytes, field.width, page, locale, dateFormat);
         case 'L':
             return logicalText(bytes, field.width);
         case 'N':
@@ -377,27 +435,32 @@ QByteArray codePageName(quint8 languageDriver) {
     return known.isEmpty() ? QByteArray("CP1252") : known;
 }
 
+namespace {
+
+TableError cannotRead(const QString& path, const QString& why) {
+    return TableError(u"Cannot read %1: %2."_s.arg(QDir::toNativeSeparators(path), why));
+}
+
+} // namespace
+
 QByteArray readRegularFile(const QString& path) {
-    const auto cannotRead = [&](const QString& why) {
-        return TableError(u"Cannot read %1: %2."_s.arg(QDir::toNativeSeparators(path), why));
-    };
     QFile file;
     if (const QString why = catalog::openRegularFile(file, path); !why.isEmpty())
-        throw cannotRead(why);
+        throw cannotRead(path, why);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw cannotRead(file.errorString());
+        throw cannotRead(path, file.errorString());
     return bytes;
 }
 
 struct TableReader::State {
-    State(QByteArray tableBytes, const QString& sourceName, const QLocale& tableLocale,
+    State(TableBytes tableBytes, const QString& sourceName, const QLocale& tableLocale,
           Companions tableCompanions)
         : bytes(std::move(tableBytes)), source(sourceName), locale(tableLocale),
           companions(std::move(tableCompanions)), layout(checkLayout(bytes, source)),
           page(textDecoder(layout.languageDriver, companions, source)) {
         if (companions.memo)
-            memos.emplace(*companions.memo, companions.memoName, byteAt(bytes, 0) == 0x83);
+            memos.emplace(*companions.memo, companions.memoName, layout.version == 0x83);
         handle = openWithLibrary(file, layout, source);
         fields = layout.fields;
         for (qsizetype i = 0; i < fields.size(); ++i)
@@ -405,13 +468,16 @@ struct TableReader::State {
         checkRows();
     }
 
-    // Every row can be read and every memo it points to is there.
+    // Every memo a row points to is there. Every row's bytes are there already: the header's
+    // rows fit in the file.
     void checkRows() {
         QList<qsizetype> memoFields;
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (fields[i].type == 'M')
                 memoFields.append(i);
         }
+        if (memoFields.isEmpty())
+            return;
         for (int record = 0; record < handle->nRecords; ++record) {
             if (DBFIsRecordDeleted(handle.get(), record))
                 continue;
@@ -423,11 +489,14 @@ struct TableReader::State {
         }
     }
 
-    RowReader reader() const { return RowReader{*page, locale, companions, memos, source}; }
+    RowReader reader() const {
+        return RowReader{*page, locale, dateFormat, companions, memos, source};
+    }
 
-    QByteArray bytes;
+    TableBytes bytes;
     QString source;
     QLocale locale;
+    QString dateFormat = catalog::shortDateFormatWithCentury(locale);
     Companions companions;
     Layout layout;
     std::unique_ptr<TextDecoder> page;
@@ -440,7 +509,13 @@ struct TableReader::State {
 
 TableReader::TableReader(QByteArray bytes, const QString& sourceName, const QLocale& locale,
                          Companions companions)
-    : d(std::make_unique<State>(std::move(bytes), sourceName, locale, std::move(companions))) {}
+    : d(std::make_unique<State>(TableBytes(std::move(bytes)), sourceName, locale,
+                                std::move(companions))) {}
+
+TableReader::TableReader(std::unique_ptr<QFile> file, const QString& sourceName,
+                         const QLocale& locale, Companions companions)
+    : d(std::make_unique<State>(TableBytes(std::move(file)), sourceName, locale,
+                                std::move(companions))) {}
 
 TableReader::TableReader(TableReader&&) noexcept = default;
 TableReader::~TableReader() = default;
@@ -457,6 +532,10 @@ const QList<Field>& TableReader::fields() const {
     return d->fields;
 }
 
+qsizetype TableReader::recordCount() const {
+    return d->handle->nRecords;
+}
+
 bool TableReader::next(QStringList& row) {
     DBFInfo* handle = d->handle.get();
     while (d->nextRecord < handle->nRecords && DBFIsRecordDeleted(handle, d->nextRecord))
@@ -465,6 +544,8 @@ bool TableReader::next(QStringList& row) {
         return false;
     const int record = d->nextRecord++;
     const char* tuple = DBFReadTuple(handle, record);
+    if (tuple == nullptr) // the file was cut short while it was read
+        fail(d->source, u"row %1 cannot be read."_s.arg(record + 1));
     const RowReader reader = d->reader();
     row.resize(d->fields.size());
     for (qsizetype i = 0; i < d->fields.size(); ++i)
@@ -490,7 +571,9 @@ Table parseTable(const QByteArray& bytes, const QString& sourceName, const QLoca
 }
 
 TableReader openTable(const QString& path, const QLocale& locale) {
-    QByteArray bytes = readRegularFile(path);
+    auto file = std::make_unique<QFile>();
+    if (const QString why = catalog::openRegularFile(*file, path); !why.isEmpty())
+        throw cannotRead(path, why);
     Companions companions;
     const QFileInfo info(path);
     companions.memoName = info.dir().filePath(info.completeBaseName() + u".dbt"_s);
@@ -502,7 +585,7 @@ TableReader openTable(const QString& path, const QLocale& locale) {
         companions.codePageName = *cpg;
         companions.codePage = readRegularFile(*cpg);
     }
-    return TableReader(std::move(bytes), path, locale, std::move(companions));
+    return TableReader(std::move(file), path, locale, std::move(companions));
 }
 
 Table readTable(const QString& path, const QLocale& locale) {

@@ -20,6 +20,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QFile;
+
 namespace dbase {
 
 // A table that cannot be read; what() names the file and what is wrong with it.
@@ -58,12 +60,17 @@ class TableReader {
 public:
     TableReader(QByteArray bytes, const QString& sourceName, const QLocale& locale = QLocale(),
                 Companions companions = {});
+    // The same, reading the open `file` a block at a time instead of holding it whole.
+    TableReader(std::unique_ptr<QFile> file, const QString& sourceName,
+                const QLocale& locale = QLocale(), Companions companions = {});
     TableReader(TableReader&&) noexcept;
     ~TableReader();
 
     const QString& source() const;
     quint8 languageDriver() const;
     const QList<Field>& fields() const;
+    // The records the header counts, deleted ones included: next() gives at most this many.
+    qsizetype recordCount() const;
     // The next live row, one text per field, into `row`; false after the last.
     bool next(QStringList& row);
 

@@ -4,9 +4,12 @@
 #include "catalog/keyed_insertion.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -111,17 +114,23 @@ namespace {
 class ImportBatches {
 public:
     ImportBatches(catalog::DataSet& catalog, const catalog::CultureCollation& collation)
-        : m_books(batch(catalog, catalog::CatalogTable::Books, collation)),
+        : m_collation(collation), m_books(batch(catalog, catalog::CatalogTable::Books, collation)),
           m_publishers(batch(catalog, catalog::CatalogTable::Publishers, collation)),
           m_stores(batch(catalog, catalog::CatalogTable::Store, collation)),
           m_ratings(batch(catalog, catalog::CatalogTable::Rating, collation)) {}
 
     void store(const QStringList& fields) {
         const Version1Columns& columns = version1Columns();
-        m_books.insert(makeRow(columns.book, fields));
-        m_publishers.insert(makeRow(columns.publisher, fields));
-        m_stores.insert(makeRow(columns.store, fields));
-        m_ratings.insert(makeRow(columns.rating, fields));
+        m_keyMade.fill(false);
+        m_books.insert(makeRow(columns.book, fields), keyOf(columns.book, m_books, fields));
+        m_publishers.insert(makeRow(columns.publisher, fields),
+                            keyOf(columns.publisher, m_publishers, fields));
+        m_stores.insert(storeRow(fields), keyOf(columns.store, m_stores, fields));
+        m_ratings.insert(makeRow(columns.rating, fields), keyOf(columns.rating, m_ratings, fields));
+    }
+    void reserve(qsizetype rows) {
+        for (catalog::SortedBatch* b : {&m_books, &m_publishers, &m_stores, &m_ratings})
+            b->reserve(rows);
     }
     void finish() {
         for (catalog::SortedBatch* b : {&m_books, &m_publishers, &m_stores, &m_ratings})
@@ -129,6 +138,31 @@ public:
     }
 
 private:
+    // The sort key of the field that fills `batch`'s scan column, made once per row however
+    // many tables it orders (the title orders both Books and Rating).
+    std::string_view keyOf(const QList<qsizetype>& sources, const catalog::SortedBatch& batch,
+                           const QStringList& fields) {
+        const qsizetype source = sources[batch.scanColumn()];
+        if (source == kEmptyText)
+            return {};
+        std::string& key = m_keys[size_t(source)];
+        if (!m_keyMade[size_t(source)]) {
+            key.clear();
+            m_collation.appendSortKey(fields[source], key);
+            m_keyMade[size_t(source)] = true;
+        }
+        return key;
+    }
+    // Most of an import's DVDs were bought at a few stores: each store's row is made once and
+    // shared, rather than made again for every DVD only to replace the one before it.
+    catalog::DataRow storeRow(const QStringList& fields) {
+        const QString& name = fields[V1Store];
+        if (const auto known = m_storeRows.constFind(name); known != m_storeRows.cend())
+            return *known;
+        catalog::DataRow row = makeRow(version1Columns().store, fields);
+        m_storeRows.insert(name, row);
+        return row;
+    }
     // The same row as catalog::rowFromTexts would make of version1Record's texts.
     catalog::DataRow makeRow(const QList<qsizetype>& sources, const QStringList& fields) {
         // A row of empty texts only (the studio's, in every version-1 record) is made once
@@ -155,9 +189,13 @@ private:
                                     catalog::sortedKey(which), collation);
     }
 
+    const catalog::CultureCollation& m_collation;
     catalog::SortedBatch m_books, m_publishers, m_stores, m_ratings;
+    std::array<std::string, kVersion1FieldCount> m_keys; // by version-1 field, for one row
+    std::array<bool, kVersion1FieldCount> m_keyMade{};
     catalog::RowBuilder m_builder;
     std::optional<catalog::DataRow> m_emptyRow;
+    QHash<QString, catalog::DataRow> m_storeRows; // by the store's name
 };
 
 } // namespace
@@ -170,6 +208,7 @@ ImportResult importVersion1(const QString& folder, catalog::DataSet& catalog,
     try {
         // Row by row from the file: every check has run before the first row is stored.
         dbase::TableReader table = openVersion1Table(folder, locale);
+        batches.reserve(table.recordCount());
         QStringList row;
         while (table.next(row)) {
             batches.store(row);

@@ -195,11 +195,14 @@ TEST(KeyedInsertion, HalvingAgreesWithTheLinearWalkWhateverTheOrder) {
 }
 
 // Texts whose sort keys tie or nearly tie: the empty title, titles of control characters only
-// (which the collation ignores, yet never equal to ""), case and accent variants.
+// (which the collation ignores, yet never equal to ""), case and accent variants, and long
+// titles whose keys part only far in.
 TEST(KeyedInsertion, ABatchGivesWhatInsertingOneByOneGives) {
-    const QStringList titles = {u""_s,      u"\x01"_s, u"\x02\x03"_s, u"\t"_s,   u" "_s,
-                                u"T"_s,     u"t"_s,    u"T\x01"_s,    u"Té"_s,   u"Alien"_s,
-                                u"alien"_s, u"Zulu"_s, u"Æble"_s,     u"æble"_s, u"Øl"_s};
+    QStringList titles = {u""_s,      u"\x01"_s, u"\x02\x03"_s, u"\t"_s,   u" "_s,
+                          u"T"_s,     u"t"_s,    u"T\x01"_s,    u"Té"_s,   u"Alien"_s,
+                          u"alien"_s, u"Zulu"_s, u"Æble"_s,     u"æble"_s, u"Øl"_s};
+    for (const QString& end : {u""_s, u"e"_s, u"é"_s, u"E"_s, u" 2"_s, u"\x01"_s, u"side"_s})
+        titles.append(u"Return of the Shadow Riv"_s + end);
     const QStringList ids = {u""_s, u"1"_s, u"\x01"_s, u"i"_s, u"I"_s};
     std::mt19937 random(11);
     const auto pick = [&](const QStringList& from) {

@@ -341,6 +341,39 @@ TEST(DbaseTable, DamagedOrForeignTablesFailNamingTheFile) {
     }
 }
 
+// A table file is read a few hundred kilobytes at a time: a long one gives the same rows as
+// its bytes in memory, rows that straddle two reads included, and a file cut short while it
+// is read fails at the first row that is gone instead of skipping or inventing rows.
+TEST(DbaseTable, ALongFileIsReadInPiecesAndACutFails) {
+    TableLayout layout;
+    layout.fields = {{"ID", 'N', 7}, {"TITLE", 'C', 181}, {"OWNED", 'L', 1}}; // 190-byte rows
+    for (int i = 0; i < 4000; ++i)                                            // about 760 KB
+        layout.rows.append(
+            {{QByteArray::number(i), "Title " + QByteArray::number(i * 7919 % 4000), "T"},
+             i % 997 == 5});
+    const QByteArray bytes = dbaseTable(layout);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"dvd.dbf"_s);
+    ASSERT_TRUE(writeFile(path, bytes));
+
+    const Table fromFile = readTable(path, kUs);
+    EXPECT_EQ(fromFile.rows.size(), 3995); // less rows 6, 1003, 2000, 2997 and 3994
+    EXPECT_EQ(fromFile.rows, parseTable(bytes, path, kUs).rows);
+
+    TableReader reader = openTable(path, kUs);
+    ASSERT_TRUE(QFile::resize(path, 32 + 3 * 32 + 1 + 190 * 2000 + 50)); // within row 2001
+    QStringList row;
+    int read = 0;
+    const QString message = errorOf([&] {
+        while (reader.next(row))
+            ++read;
+    });
+    EXPECT_TRUE(message.contains(path) && message.contains(u"row 2001 cannot be read"_s))
+        << message.toStdString();
+    EXPECT_EQ(read, 1997); // rows 1 to 2000 less the three deleted ones
+    EXPECT_EQ(row.first(), u"1998"_s);
+}
+
 TEST(DbaseTable, AHeaderWithoutTerminatorReads) {
     TableLayout layout;
     layout.fields = {{"NAME", 'C', 6}};
