@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints the catalog figures side by side, measured in one run: opening against xmllint's
 # streaming parse of the same file (whole processes), peak memory against the file's size in
-# the core and in the window, saving against opening, growth from 10k to 100k records and the
-# deep copy per table; with --million also the 1M-record figures.
+# the core and in the window, saving against opening, growth from 10k to 100k records (open,
+# save, import), the deep copy per table and the parsers; with --million also the 1M-record
+# figures.
 #   bench/compare.sh [BUILD_DIR] [--million]
 set -euo pipefail
 build=${1:-build}
@@ -67,6 +68,13 @@ echo "save 100k / open 100k:          $(ratio "$save100k" "$inopen100k")"
 echo "open 100k / open 10k:           $(ratio "$inopen100k" "$open10k")   (target <= 12)"
 echo "save 100k / save 10k:           $(ratio "$save100k" "$save10k")   (target <= 12)"
 echo "deep copy of 100k catalog:      ${copy} ns for 5 tables (target < 1000 per table)"
+"$build/bench/import_bench" --benchmark_filter='BM_ImportVersion1/' --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$dir/import.csv"
+import_cpu() { grep "^\"BM_ImportVersion1/$1_median\"" "$dir/import.csv" | cut -d, -f4; }
+import10k=$(import_cpu 10000)
+import100k=$(import_cpu 100000)
+echo "import 10k / 100k (CPU):        ${import10k} / ${import100k} ms"
+echo "import 100k / import 10k:       $(ratio "$import100k" "$import10k")   (target <= 11)"
 if [ -x "$build/bench/xml-reader-compare" ]; then
     "$build/bench/xml-reader-compare" "$big" | tail -4 | sed 's/^/parsers, 100k: /'
 fi
