@@ -11,6 +11,7 @@ million=${2:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 for n in 1000 10000 100000; do "$build/bench/make-catalog" "$n" "$dir/catalog-$n.dvd"; done
+sync # the files just written are read from the page cache, not while they are flushed
 
 # Median wall time in milliseconds of five runs of a command, run in turns with the others.
 median_ms() {
@@ -82,6 +83,7 @@ fi
 if [ "$million" = "--million" ]; then
     m="$dir/catalog-1000000.dvd"
     "$build/bench/make-catalog" 1000000 "$m"
+    sync
     # One whole process: its wall time and peak memory, and inside it the open and the save.
     python3 -c 'import resource, subprocess, sys, time
 start = time.monotonic()
