@@ -517,6 +517,11 @@ qsizetype RowList::findText(qsizetype column, qsizetype from, qsizetype to,
     return -1;
 }
 
+void RowList::prepareFindText(qsizetype column) const {
+    for (const ChunkPointer& chunk : m_chunks)
+        chunk->keysOf(column);
+}
+
 qsizetype RowList::chunkOf(qsizetype index) const {
     const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), index);
     return std::max<qsizetype>(0, (it - m_starts.cbegin()) - 1);

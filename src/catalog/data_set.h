@@ -241,6 +241,8 @@ public:
     // The index of the first row from `from` up to, not including, `to` whose text in
     // `column` is `text` character for character, else -1.
     qsizetype findText(qsizetype column, qsizetype from, qsizetype to, QStringView text) const;
+    // Makes every chunk's keys for `column` now, so that the first search pays nothing more.
+    void prepareFindText(qsizetype column) const;
 
     friend bool operator==(const RowList& a, const RowList& b);
 
@@ -333,6 +335,9 @@ public:
                                QStringView text) const {
         return m_rows.findText(column, from, to, text);
     }
+    // Makes now what findTextInColumn keeps for `column`: a field about to be searched costs
+    // its first search no more than the later ones.
+    void prepareTextSearch(qsizetype column) const { m_rows.prepareFindText(column); }
 
     // Convenience reads and writes by row index and column index or name.
     QString text(qsizetype row, qsizetype column) const { return this->row(row).text(column); }

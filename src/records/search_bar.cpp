@@ -50,6 +50,16 @@ void Form1::buildSearchBar() {
         item->setSizeHint(QSize(0, 20));
     }
     queryfield->setSortingEnabled(true);
+    // The field's keys are made as it is chosen, so that the first press of Find is as quick
+    // as the next ones on a long catalog.
+    connect(queryfield, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item == nullptr)
+            return;
+        const catalog::DataTable& rows = std::as_const(books).table(catalog::kBooks);
+        if (const qsizetype column = rows.findColumn(records::searchColumn(item->text()));
+            column >= 0)
+            rows.prepareTextSearch(column);
+    });
 
     label50 = new QLabel(u"="_s, panel15);
     label50->setObjectName(u"label50"_s);

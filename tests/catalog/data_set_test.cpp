@@ -286,6 +286,10 @@ TEST(DataTable, SearchesFindWhatAWalkFindsThroughEditsAndCopies) {
             if (pick(20) == 0)
                 snapshots.append({table, model});
             break;
+        case 4:
+            if (pick(10) == 0)
+                table.prepareTextSearch(1);
+            break;
         default:
             break;
         }
