@@ -70,6 +70,14 @@ struct DataRow::Block {
             const qsizetype from = column == 0 ? 0 : decode(s[column - 1]);
             return {from, s[column]};
         }
+        const qsizetype pair = firstPairFrom(column);
+        if (pair == slotCount || s[2 * pair] != column)
+            return {-1, -1};
+        return {pair == 0 ? 0 : s[2 * pair - 1], s[2 * pair + 1]};
+    }
+    // Sparse: the first (column, end) pair whose column is `column` or later, else slotCount.
+    qsizetype firstPairFrom(qsizetype column) const {
+        const qint32* s = slotData();
         qsizetype low = 0;
         qsizetype high = slotCount;
         while (low < high) {
@@ -79,9 +87,7 @@ struct DataRow::Block {
             else
                 high = mid;
         }
-        if (low == slotCount || s[2 * low] != column)
-            return {-1, -1};
-        return {low == 0 ? 0 : s[2 * low - 1], s[2 * low + 1]};
+        return low;
     }
     static qsizetype decode(qint32 stored) { return stored >= 0 ? stored : -(stored + 1); }
 };
@@ -166,16 +172,8 @@ qsizetype DataRow::nextSetCell(qsizetype column) const {
         }
         return -1;
     }
-    qsizetype low = 0;
-    qsizetype high = d->slotCount;
-    while (low < high) {
-        const qsizetype mid = (low + high) / 2;
-        if (s[2 * mid] < column)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low == d->slotCount ? -1 : s[2 * low];
+    const qsizetype pair = d->firstPairFrom(column);
+    return pair == d->slotCount ? -1 : s[2 * pair];
 }
 
 QStringView DataRow::view(qsizetype column) const {
