@@ -355,14 +355,31 @@ qsizetype unescapeCell(QChar* text, qsizetype length) {
 
 // ---- The input: the file as it streams in, decoded and rewritten ----------------------------
 
-// The encoding a document's first bytes show: a byte-order mark, the pattern of its first '<'
-// in a wide encoding, else the one its declaration names (none: UTF-8).
-struct SourceEncoding {
-    QString name; // "" for UTF-8, which needs no decoding
-    bool fromDeclaration = false;
-};
+// Where the encoding's name stands in the XML declaration at the start of `text`: its offset
+// and length, or nothing without a declaration naming one.
+std::optional<std::pair<qsizetype, qsizetype>> declaredEncoding(QByteArrayView text) {
+    if (!text.startsWith("<?xml"))
+        return std::nullopt;
+    const qsizetype close = text.indexOf("?>");
+    const QByteArrayView declaration = close < 0 ? text : text.first(close);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return std::nullopt;
+    qsizetype i = at + 8;
+    while (i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '='))
+        ++i;
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+        return std::nullopt;
+    const qsizetype end = declaration.indexOf(declaration[i], i + 1);
+    if (end < 0)
+        return std::nullopt;
+    return std::pair(i + 1, end - i - 1);
+}
 
-SourceEncoding detectEncoding(QByteArrayView start) {
+// The encoding a document's first bytes show: a byte-order mark, the pattern of its first '<'
+// in a wide encoding, else the one its declaration names; "" for UTF-8, which needs no
+// decoding.
+QString detectEncoding(QByteArrayView start) {
     static const std::pair<QByteArrayView, const char*> kMarks[] = {
         {QByteArrayView("\xEF\xBB\xBF", 3), ""},
         {QByteArrayView("\xFF\xFE\0\0", 4), "UTF-32LE"},
@@ -376,50 +393,25 @@ SourceEncoding detectEncoding(QByteArrayView start) {
     };
     for (const auto& [mark, name] : kMarks) {
         if (start.startsWith(mark))
-            return {QString::fromLatin1(name), false};
+            return QString::fromLatin1(name);
     }
-    if (!start.startsWith("<?xml"))
+    const auto declared = declaredEncoding(start);
+    if (!declared)
         return {};
-    const qsizetype close = start.indexOf("?>");
-    const QByteArrayView declaration = close < 0 ? start : start.first(close);
-    const qsizetype at = declaration.indexOf("encoding");
-    if (at < 0)
-        return {};
-    qsizetype i = at + 8;
-    while (i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '='))
-        ++i;
-    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
-        return {};
-    const qsizetype end = declaration.indexOf(declaration[i], i + 1);
-    if (end < 0)
-        return {};
-    const QString name = QString::fromLatin1(declaration.sliced(i + 1, end - i - 1));
+    const QString name = QString::fromLatin1(start.sliced(declared->first, declared->second));
     // A wide encoding named by a document that is plainly not in one: its bytes decide.
     if (name.compare(u"UTF-8", Qt::CaseInsensitive) == 0 ||
         name.startsWith(u"UTF-16", Qt::CaseInsensitive) ||
         name.startsWith(u"UTF-32", Qt::CaseInsensitive) ||
         name.compare(u"UCS-2", Qt::CaseInsensitive) == 0)
         return {};
-    return {name, true};
+    return name;
 }
 
-// Makes the declaration at the start of decoded text name UTF-8, the encoding it now has.
+// Makes the declaration at the start of the text name UTF-8, the encoding the parser is given.
 void declareUtf8(QByteArray& text) {
-    if (!text.startsWith("<?xml"))
-        return;
-    const qsizetype close = text.indexOf("?>");
-    const qsizetype at = text.indexOf("encoding");
-    if (close < 0 || at < 0 || at > close)
-        return;
-    qsizetype i = at + 8;
-    while (i < close && (text[i] == ' ' || text[i] == '='))
-        ++i;
-    if (i >= close || (text[i] != '"' && text[i] != '\''))
-        return;
-    const qsizetype end = text.indexOf(text[i], i + 1);
-    if (end > close || end < 0)
-        return;
-    text.replace(i + 1, end - i - 1, "UTF-8");
+    if (const auto declared = declaredEncoding(text))
+        text.replace(declared->first, declared->second, "UTF-8");
 }
 
 // What the parser reads: the source's bytes decoded to UTF-8 where needed and rewritten, a
@@ -504,11 +496,11 @@ void XmlInput::refill() {
     QByteArrayView input = m_block;
     if (!m_started) {
         m_started = true;
-        const SourceEncoding encoding = detectEncoding(m_block);
-        if (!encoding.name.isEmpty()) {
-            m_decoder.emplace(encoding.name.toLatin1().constData());
+        const QString encoding = detectEncoding(m_block);
+        if (!encoding.isEmpty()) {
+            m_decoder.emplace(encoding.toLatin1().constData());
             if (!m_decoder->isValid()) {
-                m_failure = u"it is in the encoding \""_s + encoding.name +
+                m_failure = u"it is in the encoding \""_s + encoding +
                             u"\", which this program cannot read"_s;
                 m_done = true;
                 return;
