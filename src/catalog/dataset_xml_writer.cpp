@@ -208,13 +208,6 @@ void writeSchema(XmlOutput& out, const DataSet& set) {
     out.line(1, "</xs:schema>");
 }
 
-// A tag made of pieces, so that a table of many columns keeps only their names.
-void tag(XmlOutput& out, const char* opening, const QByteArray& name, const char* closing) {
-    out.raw(opening);
-    out.raw(name);
-    out.raw(closing);
-}
-
 void writeRows(XmlOutput& out, const DataTable& table) {
     const QByteArray name = nameBytes(table.name());
     const QByteArray rowOpen = '<' + name + '>';
@@ -233,18 +226,21 @@ void writeRows(XmlOutput& out, const DataTable& table) {
         }
         out.line(1, rowOpen);
         for (; c >= 0 && c < columnCount; c = row.nextSetCell(c + 1)) {
+            // Tags are written in pieces, so that a table of many columns keeps only names.
             const QStringView text = row.view(c);
+            out.line(2, "<");
+            out.raw(columns[c]);
             if (text.isEmpty()) {
-                out.line(2, "<");
-                tag(out, "", columns[c], " />");
+                out.raw(" />");
                 continue;
             }
             // Text made only of white space would be dropped by the component's reader
             // without this mark.
-            out.line(2, "<");
-            tag(out, "", columns[c], isWhiteSpaceOnly(text) ? " xml:space=\"preserve\">" : ">");
+            out.raw(isWhiteSpaceOnly(text) ? " xml:space=\"preserve\">" : ">");
             out.escapedText(text);
-            tag(out, "</", columns[c], ">");
+            out.raw("</");
+            out.raw(columns[c]);
+            out.raw(">");
         }
         out.line(1, rowClose);
     }
