@@ -28,6 +28,11 @@ QToolButton* newImageButton(QWidget* parent, const QString& name, const QRect& g
     return button;
 }
 
+// The column of Books that the field picked in the search bar searches, or -1.
+qsizetype searchedColumn(const catalog::DataTable& books, const QListWidgetItem* field) {
+    return field == nullptr ? -1 : books.findColumn(records::searchColumn(field->text()));
+}
+
 } // namespace
 
 // Made before the grid region's other children are raised: it lies in front of the grid.
@@ -53,11 +58,8 @@ void Form1::buildSearchBar() {
     // The field's keys are made as it is chosen, so that the first press of Find is as quick
     // as the next ones on a long catalog.
     connect(queryfield, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (item == nullptr)
-            return;
         const catalog::DataTable& rows = std::as_const(books).table(catalog::kBooks);
-        if (const qsizetype column = rows.findColumn(records::searchColumn(item->text()));
-            column >= 0)
+        if (const qsizetype column = searchedColumn(rows, item); column >= 0)
             rows.prepareTextSearch(column);
     });
 
@@ -93,11 +95,8 @@ void Form1::button25_Click() {
 // An exact, case-sensitive match of the whole text; the current row itself is never tested,
 // so pressing again walks through the matches and wraps round from the last to the first.
 void Form1::button26_Click() {
-    const QListWidgetItem* field = queryfield->currentItem();
-    if (!field)
-        return;
     const catalog::DataTable& rows = std::as_const(books).table(catalog::kBooks);
-    const qsizetype column = rows.findColumn(records::searchColumn(field->text()));
+    const qsizetype column = searchedColumn(rows, queryfield->currentItem());
     if (column < 0)
         return;
     const QModelIndex current = dataGrid1->currentIndex();
