@@ -14,7 +14,10 @@ QList<Command> catalogCommands() {
          [](const QStringList& args, std::FILE* out) {
              if (args.size() != 1)
                  throw UsageError();
-             print(out, catalog::dumpDataSet(catalog::readDataSetXml(args[0])));
+             catalog::dumpDataSet(catalog::readDataSetXml(args[0]), [out](QStringView piece) {
+                 const QByteArray bytes = piece.toUtf8();
+                 std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out);
+             });
          }},
         {u"resave"_s, u"resave IN OUT"_s,
          u"read a catalog or report file and write it again in the program's own form"_s,

@@ -7,7 +7,6 @@
 #include "catalog/dataset_xml.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -58,10 +57,10 @@ const catalog::DataTable& chosenTable(const catalog::DataSet& set, const QString
 }
 
 void writeCsv(const catalog::DataTable& table, const QString& path) {
-    QSaveFile file(path);
+    catalog::SafeFile file(path);
     const auto failed = [&] {
         return std::runtime_error(QString(u"Cannot write \""_s + QDir::toNativeSeparators(path) +
-                                          u"\": "_s + file.errorString())
+                                          u"\": "_s + file.failureReason())
                                       .toStdString());
     };
     if (!file.open(QIODevice::WriteOnly))

@@ -27,7 +27,7 @@ void importVersion1Command(const QStringList& args, std::FILE*) {
         const legacy::ImportResult result =
             legacy::importVersion1(folder, set, catalog::CultureCollation());
         if (result.ok()) {
-            catalog::writeDataSetXml(set, catalogPath);
+            catalog::writeDataSetXml(set, catalogPath, catalog::Backup::KeepPrevious);
             return;
         }
         reason = result.error;

@@ -59,7 +59,8 @@ void Form1::buildCollectionView() {
     for (const auto& b : buttons) {
         *b.field =
             newToolButton(panel8, QString::fromUtf16(b.name), b.x, QString::fromUtf16(b.icon));
-        connect(*b.field, &QToolButton::clicked, this, b.handler);
+        connect(*b.field, &QToolButton::clicked, this,
+                [this, handler = b.handler] { runCommand(handler); });
     }
 
     panel7 = newPanel(panel8, u"panel7"_s, QRect(0, 32, 800, 136), true);
@@ -96,14 +97,12 @@ void Form1::buildCollectionView() {
     rows->setFixedWidth(20);
     dockIn(dataGrid1, Dock::Fill);
 
-    // The grid's own row deletion; it removes rows only while the grid shows the catalog.
+    // The grid's own row deletion.
     auto* deleteRows = new QAction(dataGrid1);
     deleteRows->setShortcut(QKeySequence::Delete);
     deleteRows->setShortcutContext(Qt::WidgetShortcut);
     dataGrid1->addAction(deleteRows);
     connect(deleteRows, &QAction::triggered, this, &Form1::deleteGridRows);
-    connect(gridModel, &DataTableModel::tableRowChanged, this, &Form1::gridEdited);
-    connect(gridModel, &QAbstractItemModel::rowsRemoved, this, &Form1::gridEdited);
 
     buildSearchBar();
 }

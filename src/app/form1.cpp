@@ -5,6 +5,7 @@
 #include "records/data_table_model.h"
 #include "reports/report_table_model.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -86,7 +87,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
     client->resize(kClientWidth, kClientHeight);
 
     gridModel = new DataTableModel(this);
-    countGridEdits();
+    watchGridEdits();
     // The views are built from the back to the front: where shown views overlap, the later
     // one covers the earlier.
     buildCollectionView();
@@ -102,6 +103,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindGridToCatalog();
+    markEntryFormAtRest();
 }
 
 // The grids read the catalog and the report set until the widgets are gone, and those
@@ -186,6 +188,7 @@ void Form1::showEvent(QShowEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    commitOpenEditors();
     if (Form1_Closing())
         event->accept();
     else
@@ -210,9 +213,32 @@ void Form1::Form1_Load() {
     showDocked(panel8);
 }
 
-// The prompt may save; the window stays open only when that save failed.
+// The window stays open when the user goes back to an unstored DVD, or when the prompt's save
+// did not happen.
 bool Form1::Form1_Closing() {
-    return checkforchanges();
+    return checkforunstoredrecord() && checkforchanges();
+}
+
+void Form1::runCommand(void (Form1::*handler)()) {
+    commitOpenEditors();
+    (this->*handler)();
+}
+
+// An editor left open keeps its text to itself; the toolkit writes it to the model only when
+// the editor loses the focus, which a menu command, a key or the frame's close never makes.
+void Form1::commitOpenEditors() {
+    for (QAbstractItemView* grid :
+         {static_cast<QAbstractItemView*>(dataGrid1), static_cast<QAbstractItemView*>(dataGrid2)}) {
+        const auto editors = grid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* editor : editors) {
+            if (editor->isHidden())
+                continue;
+            QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, editor));
+            QMetaObject::invokeMethod(
+                grid, "closeEditor", Q_ARG(QWidget*, editor),
+                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        }
+    }
 }
 
 void Form1::showhidetable() {
@@ -242,4 +268,5 @@ void Form1::resettextboxes() {
     }
     showhidetable();
     setupcombos();
+    markEntryFormAtRest();
 }

@@ -55,6 +55,11 @@ public:
     // first control of the view then in front gets it, once the switching handler is done.
     QWidget* frontControl() const;
     void focusFrontView();
+    // Every command runs through this, from the menus, their keys, the toolbars and the
+    // frame's close: an open cell editor commits its text first, so that the command acts
+    // on what the grid shows.
+    void runCommand(void (Form1::*handler)());
+    void commitOpenEditors();
 
     // --- Catalog and catalog files ---
     catalog::DataSet books;
@@ -66,8 +71,12 @@ public:
     FileDialogSettings saveFileDialog1; // its file name is the catalog file name
     void buildCatalogDialogs();
     void newvarnath();
-    // False when the user chose to save and the write failed: the caller must not go on.
+    // False when the caller must not go on: the user chose to save and the write failed, or
+    // cancelled the Save As that the question opened.
     bool checkforchanges();
+    // Before the catalog is closed or replaced: a DVD typed into the entry form and never
+    // stored is discarded only when the user says so. False: go back to the form.
+    bool checkforunstoredrecord();
     void checkautosave();
     void menuItem9_Click(); // New
     void menuItem2_Click(); // Open
@@ -125,9 +134,14 @@ public:
     void openEntryFormAs(const QString& mode); // Edit and Copy: "Edit" or "Copy"
     // The live "Books" row at the grid's current row, or -1 when that row names none.
     qsizetype currentRecord() const;
-    void deleteGridRows(); // the grid's own row deletion, only while it shows the catalog
-    // After the grid changed the table it shows: an edit of the live catalog marks it changed.
-    void gridEdited();
+    void deleteGridRows(); // the grid's own row deletion
+    // Every edit the grid makes reaches the live catalog, whether it shows the catalog or a
+    // snapshot of it, marks it changed and is followed by the pick-list counts.
+    void watchGridEdits();
+    // Whether the snapshot's rows `first` to `last` (and its row count) are still the live
+    // catalog's, so that an edit there may be repeated on the catalog.
+    bool snapshotInStep(int first, int last) const;
+    void refuseSnapshotEdit();
     QListWidget* queryfield = nullptr;
     QLabel* label50 = nullptr;
     QLineEdit* query = nullptr;
@@ -166,6 +180,11 @@ public:
     void buildEntryView();
     void buildEntryFields();
     void resetform();
+    // The form's texts, every box; compared with those it had when last reset or filled to
+    // tell whether the user typed a DVD that is not stored.
+    QStringList entryFormTexts() const;
+    void markEntryFormAtRest() { entryFormAtRest = entryFormTexts(); }
+    QStringList entryFormAtRest;
     void button1_Click();  // Add / Edit / Copy
     void button19_Click(); // Add + Return
     void button2_Click();  // Cancel
@@ -189,7 +208,6 @@ public:
     void STORE_TextChanged();
     void setupcombos();
     records::PickListCounts pickListCounts; // what the pick lists offer, kept up to date
-    void countGridEdits();                  // the counts follow the rows the grid writes
 
     // --- Keyed sorted insertion: every row enters its catalog table through these ---
     catalog::CultureCollation collation;
@@ -300,6 +318,12 @@ private:
     Desktop& m_desktop;
     bool m_loaded = false;
     bool m_focusPending = false;
+    // The grid edit under way: refused when the snapshot no longer matches the catalog, and
+    // the row as it was, for the counts.
+    struct GridEdit {
+        bool refused = false;
+        std::optional<catalog::DataRow> before;
+    } m_gridEdit;
     QObject* m_viewWatch = nullptr;
 
 public:

@@ -47,7 +47,8 @@ void Form1::buildMenus() {
             action->setShortcut(item.shortcut);
             // Reached from every view, whichever panel has the focus.
             action->setShortcutContext(Qt::WindowShortcut);
-            connect(action, &QAction::triggered, this, item.handler);
+            connect(action, &QAction::triggered, this,
+                    [this, handler = item.handler] { runCommand(handler); });
             *item.field = action;
         }
         return menu;

@@ -104,10 +104,31 @@ bool hasCatalogShape(const DataSet& file, const DataSet& catalog) {
     return true;
 }
 
+// The catalog's own tables and columns first, in their order; then what else the file holds,
+// in file order: tables after the five, columns after a table's own. Another program, or a
+// later version of this one, may keep its data there, and saving must not throw it away.
+DataSet catalogShapeFor(const DataSet& file) {
+    DataSet shape = newCatalog();
+    for (const DataTable& fileTable : file.tables()) {
+        const qsizetype found = shape.findTable(fileTable.name());
+        if (found < 0) {
+            DataTable& foreign = shape.addTable(fileTable.name());
+            for (const QString& column : fileTable.columnNames())
+                foreign.addColumn(column);
+            continue;
+        }
+        DataTable& table = shape.table(found);
+        for (const QString& column : fileTable.columnNames()) {
+            if (table.findColumn(column) < 0)
+                table.addColumn(column);
+        }
+    }
+    return shape;
+}
+
 } // namespace
 
 DataSet readCatalogFile(const QString& path) {
-    DataSet catalog = newCatalog();
     // Read once in the file's own shape, which tells what tables it holds; a catalog written
     // by this program already has the catalog's shape and needs no second reading.
     DataSet file = readDataSetXml(path);
@@ -117,6 +138,7 @@ DataSet readCatalogFile(const QString& path) {
     if (file.tableCount() > 0 && !holdsCatalogTable)
         throw FileFormatError(u'"' + QDir::toNativeSeparators(path) +
                               u"\" is not a catalog: it holds none of the catalog's tables."_s);
+    const DataSet catalog = catalogShapeFor(file);
     if (!hasCatalogShape(file, catalog))
         return readDataSetXml(path, catalog);
     file.setName(catalog.name());

@@ -72,7 +72,9 @@ DataSet newCatalog();
 // A data-set file that holds tables but none of the catalog's (a saved report, say) is refused
 // with a FileFormatError saying the named file is not a catalog, so that it never becomes the
 // catalog file and is overwritten by the next save. A file without any table reads as an
-// empty catalog.
+// empty catalog. Tables and columns that are not the catalog's are kept after its own (tables
+// after the five, columns after a table's own, in file order), so that writing the catalog
+// writes them back.
 DataSet readCatalogFile(const QString& path);
 
 } // namespace catalog

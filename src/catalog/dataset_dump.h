@@ -10,8 +10,14 @@
 
 #include "catalog/data_set.h"
 
+#include <functional>
+
 namespace catalog {
 
+// Hands the listing to `sink` in pieces of a few ten thousand characters, so that a table of
+// any size, or a cell of any length, is never held whole a second time.
+void dumpDataSet(const DataSet& set, const std::function<void(QStringView)>& sink);
+// The whole listing at once, for small sets and tests.
 QString dumpDataSet(const DataSet& set);
 
 } // namespace catalog

@@ -6,6 +6,7 @@
 // files are both of this form.
 
 #include "catalog/data_set.h"
+#include "catalog/safe_file.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -35,13 +36,10 @@ DataSet readDataSetXml(const QString& path, const DataSet& shape);
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName);
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName, const DataSet& shape);
 
-// Writes the whole data set, replacing the file only once everything is written: a failed
-// write leaves the previous file as it was. Where the folder forbids making the temporary
-// file this needs but the file itself may be written, the file is written in place.
-void writeDataSetXml(const DataSet& set, const QString& path);
+// Writes the whole data set through a SafeFile: a failed write is a FileFormatError naming the
+// file and the reason, and leaves the previous file as it was; `backup` keeps that file as
+// NAME~ once the new one is in place.
+void writeDataSetXml(const DataSet& set, const QString& path, Backup backup = Backup::None);
 QByteArray dataSetXmlBytes(const DataSet& set);
-// Why a write failed, for a message: the system's error number `error` (0 if unknown), else
-// the device's own reason `otherwise`. A full disk says so plainly.
-QString writeFailureReason(int error, const QString& otherwise);
 
 } // namespace catalog

@@ -1,8 +1,8 @@
 #include "catalog/dataset_xml.h"
 #include "catalog/xml_names.h"
 
+#include <QDir>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -266,53 +266,22 @@ QByteArray dataSetXmlBytes(const DataSet& set) {
     return all;
 }
 
-QString writeFailureReason(int error, const QString& otherwise) {
-    if (error == ENOSPC || error == EDQUOT)
-        return u"No space left on the device"_s;
-    if (!otherwise.isEmpty() && otherwise != u"Unknown error")
-        return otherwise;
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : otherwise;
-}
-
-void writeDataSetXml(const DataSet& set, const QString& path) {
-    QSaveFile file(path);
-    // The file is replaced atomically wherever its folder lets a temporary file be made;
-    // where only the file itself may be written, it is written in place.
-    file.setDirectWriteFallback(true);
-    int error = 0;
-    auto fail = [&](const QString& reason) {
+void writeDataSetXml(const DataSet& set, const QString& path, Backup backup) {
+    SafeFile file(path, backup);
+    const auto fail = [&] {
         file.cancelWriting();
-        throw FileFormatError(u"Cannot write \""_s + path + u"\": "_s +
-                              writeFailureReason(error, reason) + u'.');
+        throw FileFormatError(u"Cannot write \""_s + QDir::toNativeSeparators(path) + u"\": "_s +
+                              file.failureReason() + u'.');
     };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = errno;
-        fail(file.errorString());
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
     bool ok = true;
     XmlOutput out([&](QByteArrayView block) {
-        // A short write is tried again for the rest, so that a full disk shows as such
-        // rather than as a write that simply stopped.
-        for (qsizetype at = 0; ok && at < block.size();) {
-            errno = 0;
-            const qint64 written = file.write(block.constData() + at, block.size() - at);
-            if (written <= 0) {
-                error = errno;
-                ok = false;
-                break;
-            }
-            at += written;
-        }
+        ok = ok && file.write(block.constData(), block.size()) == block.size();
     });
     writeDocument(set, out);
-    if (!ok)
-        fail(file.errorString());
-    errno = 0;
-    if (!file.commit()) {
-        error = errno;
-        fail(file.errorString());
-    }
+    if (!ok || !file.commit())
+        fail();
 }
 
 } // namespace catalog

@@ -52,7 +52,7 @@ void Form1::newvarnath() {
 bool Form1::writeCatalog(const QString& path) {
     try {
         const WaitCursor busy;
-        catalog::writeDataSetXml(books, path);
+        catalog::writeDataSetXml(books, path, catalog::Backup::KeepPrevious);
         return true;
     } catch (const std::exception& error) {
         m_desktop.showMessage(this,
@@ -64,9 +64,9 @@ bool Form1::writeCatalog(const QString& path) {
     }
 }
 
-// Yes saves exactly as the Save command does, asking for a name when there is none. No, and
-// a Save As cancelled from here, let the command go on; only a write that failed holds it
-// back, as going on would throw away the catalog the user just asked to keep.
+// Yes saves exactly as the Save command does, asking for a name when there is none; No lets
+// the command go on. A write that failed, or a Save As cancelled from here, holds the command
+// back: going on would throw away the catalog the user just asked to keep.
 bool Form1::checkforchanges() {
     if (!changed)
         return true;
@@ -74,9 +74,24 @@ bool Form1::checkforchanges() {
         return true;
     if (catalogFileName().isEmpty()) {
         const auto path = m_desktop.saveFileName(this, saveFileDialog1);
-        return !path || saveFileDialog1_FileOk(*path);
+        return path && saveFileDialog1_FileOk(*path);
     }
     return saveCatalog();
+}
+
+// The form's texts are nowhere else: closing or replacing the catalog would drop them unseen.
+// No goes back to the form, with what was typed.
+bool Form1::checkforunstoredrecord() {
+    if (entryFormTexts() == entryFormAtRest)
+        return true;
+    if (m_desktop.askYesNo(this, u"The DVD in the form has not been stored. Discard it?"_s,
+                           u"DVD Not Stored"_s)) {
+        resetform();
+        return true;
+    }
+    if (!isShown(panel2))
+        showhidetable();
+    return false;
 }
 
 void Form1::checkautosave() {
@@ -85,7 +100,7 @@ void Form1::checkautosave() {
 }
 
 void Form1::menuItem9_Click() {
-    if (!checkforchanges())
+    if (!checkforunstoredrecord() || !checkforchanges())
         return;
     newvarnath();
     setupcombos();
@@ -95,7 +110,7 @@ void Form1::menuItem9_Click() {
 }
 
 void Form1::menuItem2_Click() {
-    if (!checkforchanges())
+    if (!checkforunstoredrecord() || !checkforchanges())
         return;
     if (const auto path = m_desktop.openFileName(this, openFileDialog1))
         openFileDialog1_FileOk(*path);

@@ -1,11 +1,9 @@
 // The collection grid's binding and the record commands that reach it.
 //
-// The grid shows "Books" either of the live catalog, where a typed cell changes the catalog,
-// or of a snapshot the window keeps, where it changes only the snapshot. Either way its rows
-// stand in catalog order, so the grid's current row number is the current record's index in
-// the live catalog. Rows are added and removed in the grid only while it shows the catalog
-// itself: in a snapshot they would shift its row numbers away from the catalog's, and a
-// command would act on another record than the one shown as current.
+// The grid shows "Books" either of the live catalog, where it writes the catalog itself, or of
+// a snapshot the window keeps, where every cell typed and every row added or removed is
+// repeated on the catalog. Either way its rows stand in catalog order, so the grid's current
+// row number is the current record's index in the live catalog.
 
 #include "app/form1.h"
 #include "catalog/catalog_schema.h"
@@ -24,16 +22,29 @@
 using namespace Qt::StringLiterals;
 using namespace catalog;
 
+namespace {
+
+// The grid shows the record's own columns; those another program keeps in "Books" stay in
+// the catalog and its file but out of sight.
+void showOwnColumns(QTableView* grid, const DataTableModel* model) {
+    for (int column = 0; column < model->columnCount(); ++column)
+        grid->setColumnHidden(column, column >= BooksColumnCount);
+}
+
+} // namespace
+
 void Form1::bindGridToCatalog() {
     gridSnapshot = DataSet();
     gridModel->bind(&books, kBooks.toString(), DataTableModel::RowEditing::On);
+    showOwnColumns(dataGrid1, gridModel);
     if (gridModel->tableRowCount() > 0)
         dataGrid1->setCurrentIndex(gridModel->index(0, 0));
 }
 
 void Form1::bindGridToSnapshot() {
     gridSnapshot = books;
-    gridModel->bind(&gridSnapshot, kBooks.toString());
+    gridModel->bind(&gridSnapshot, kBooks.toString(), DataTableModel::RowEditing::On);
+    showOwnColumns(dataGrid1, gridModel);
     if (gridModel->tableRowCount() > 0)
         dataGrid1->setCurrentIndex(gridModel->index(0, 0));
 }
@@ -48,8 +59,6 @@ qsizetype Form1::currentRecord() const {
 }
 
 void Form1::deleteGridRows() {
-    if (!gridModel->editsRows())
-        return;
     QList<int> rows;
     for (const QModelIndex& index : dataGrid1->selectionModel()->selectedRows())
         rows.append(index.row());
@@ -58,11 +67,89 @@ void Form1::deleteGridRows() {
         gridModel->removeRows(row, 1);
 }
 
-// Typing into the live catalog's cells, and rows added or removed there, are changes the
-// close prompt must know of; they are not worth an autosave write each.
-void Form1::gridEdited() {
-    if (!gridShowsSnapshot())
+bool Form1::snapshotInStep(int first, int last) const {
+    const DataTable& live = std::as_const(books).table(kBooks);
+    const DataTable& shown = std::as_const(gridSnapshot).table(kBooks);
+    if (live.rowCount() != shown.rowCount())
+        return false;
+    for (int row = first; row <= last && row < live.rowCount(); ++row) {
+        if (!(live.row(row) == shown.row(row)))
+            return false;
+    }
+    return true;
+}
+
+// Nothing the window does lets the two part, but should they, a typed cell must not land on
+// another record than the one it was typed over: the grid goes back to what the catalog holds.
+void Form1::refuseSnapshotEdit() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            bindGridToSnapshot();
+            m_desktop.showMessage(this,
+                                  u"The grid no longer showed the catalog's DVDs as they are, so "
+                                  u"the edit was not made. The grid now shows them again."_s,
+                                  u"Edit Not Made"_s, MessageIcon::Warning);
+        },
+        Qt::QueuedConnection);
+}
+
+// Edits are changes the close prompt must know of; they are not worth an autosave write each.
+// The grid writes a row only after announcing it, and the row as it was is kept until the
+// write is done, so that a value in a cell the user did not change never leaves its pick list
+// on the way.
+void Form1::watchGridEdits() {
+    connect(gridModel, &DataTableModel::tableRowAboutToChange, this, [this](int row) {
+        m_gridEdit.refused = gridShowsSnapshot() && !snapshotInStep(row, row);
+        if (m_gridEdit.refused)
+            return;
+        pickListCounts.beginChange(books);
+        const DataTable& rows = std::as_const(books).table(kBooks);
+        m_gridEdit.before = row < rows.rowCount() ? std::optional(rows.row(row)) : std::nullopt;
+    });
+    connect(gridModel, &DataTableModel::tableRowChanged, this, [this](int row) {
+        if (m_gridEdit.refused) {
+            refuseSnapshotEdit();
+            return;
+        }
+        if (gridShowsSnapshot()) {
+            const DataRow& typed = std::as_const(gridSnapshot).table(kBooks).row(row);
+            DataTable& live = books.table(kBooks);
+            if (row < live.rowCount())
+                live.row(row) = typed;
+            else
+                live.appendRow(typed);
+        }
+        pickListCounts.rowAdded(CatalogTable::Books, std::as_const(books).table(kBooks).row(row));
+        if (m_gridEdit.before)
+            pickListCounts.rowRemoved(CatalogTable::Books, *m_gridEdit.before);
+        m_gridEdit.before.reset();
+        pickListCounts.endChange(books);
         changed = true;
+    });
+    connect(gridModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                m_gridEdit.refused = gridShowsSnapshot() && !snapshotInStep(first, last);
+                if (m_gridEdit.refused)
+                    return;
+                pickListCounts.beginChange(books);
+                const DataTable& rows = std::as_const(books).table(kBooks);
+                for (int row = first; row <= last && row < rows.rowCount(); ++row)
+                    pickListCounts.rowRemoved(CatalogTable::Books, rows.row(row));
+            });
+    connect(gridModel, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (m_gridEdit.refused) {
+                    refuseSnapshotEdit();
+                    return;
+                }
+                if (gridShowsSnapshot()) {
+                    for (int row = last; row >= first; --row)
+                        books.table(kBooks).removeRow(row);
+                }
+                pickListCounts.endChange(books);
+                changed = true;
+            });
 }
 
 void Form1::menuItem8_Click() {
@@ -88,6 +175,7 @@ void Form1::openEntryFormAs(const QString& mode) {
     panel2->show();
     button1->setText(mode);
     button19->hide();
+    markEntryFormAtRest();
 }
 
 // No confirmation, and only the record goes: its review, studio, store and loans stay. The

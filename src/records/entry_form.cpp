@@ -31,7 +31,9 @@ void Form1::button2_Click() {
     bindGridToSnapshot();
 }
 
-// Every text goes in exactly as it stands in its box, untrimmed and unchecked.
+// Every text goes in exactly as it stands in its box, untrimmed and unchecked. Autosave
+// writes after the last of the four rows, so that the record, its studio, its store and its
+// review reach the file together and a clean `changed` never hides an unsaved review.
 void Form1::storeRecord() {
     addbook({TITLE->text(),
              AUTHOR->currentText(),
@@ -60,6 +62,21 @@ void Form1::storeRecord() {
                  PUBZIP->text(), PUBWEBSITE->text());
     addstore(STORE->currentText(), STORERATE->text(), STOREWEBSITE->text());
     addrating(TITLE->text(), reviewText(TITLEREVIEW), TITLERATING->text());
+    checkautosave();
+}
+
+QStringList Form1::entryFormTexts() const {
+    QStringList texts;
+    for (const QLineEdit* box :
+         {TITLE,     ISBN,     PAGES,        cvrss,     subgenre,     series,      seriespart,
+          seriesnum, room,     bookcase,     shelf,     YEAR,         EDITION,     language,
+          original,  PRICE,    purchasedate, STORERATE, STOREWEBSITE, TITLERATING, Address,
+          PUBCITY,   PUBSTATE, PUBZIP,       PUBWEBSITE})
+        texts.append(box->text());
+    for (const QComboBox* box : {AUTHOR, coauthor, cvrtype, GENRE, PUBLISHER, STORE})
+        texts.append(box->currentText());
+    texts.append(reviewText(TITLEREVIEW));
+    return texts;
 }
 
 // The order matters: emptying the studio and the store runs their look-ups, which may fill
@@ -87,6 +104,7 @@ void Form1::resetform() {
     button1->setText(u"Add"_s);
     panel14->hide();
     TITLE->setFocus();
+    markEntryFormAtRest();
 }
 
 void Form1::button21_Click() {

@@ -68,9 +68,10 @@ void Form1::addrating(const QString& title, const QString& review, const QString
     insertCatalogRow(books, CatalogTable::Rating, {title, review, rating}, collation);
 }
 
+// The Autosave write that would follow comes once the whole record is stored, its review
+// included (see storeRecord).
 void Form1::addstore(const QString& store, const QString& rating, const QString& website) {
     insertCounted(books, CatalogTable::Store, {store, rating, website}, collation, pickListCounts);
-    checkautosave();
 }
 
 void Form1::addloan(const QString& name, const QString& add, const QString& city,

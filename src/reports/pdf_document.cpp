@@ -1,10 +1,10 @@
 #include "reports/pdf_document.h"
+#include "catalog/safe_file.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -71,15 +71,16 @@ QByteArray Document::toBytes() const {
 }
 
 void Document::saveToFile(const QString& path) const {
-    const QString shown = QDir::toNativeSeparators(path);
-    QSaveFile file(path);
+    catalog::SafeFile file(path);
+    const auto failed = [&] {
+        return WriteError(u"Cannot write the PDF file \""_s + QDir::toNativeSeparators(path) +
+                          u"\": "_s + file.failureReason());
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw WriteError(u"Cannot write the PDF file \""_s + shown + u"\": "_s +
-                         file.errorString());
+        throw failed();
     write(&file);
     if (!file.commit())
-        throw WriteError(u"Cannot write the PDF file \""_s + shown + u"\": "_s +
-                         file.errorString());
+        throw failed();
 }
 
 } // namespace pdf

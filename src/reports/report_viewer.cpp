@@ -64,10 +64,10 @@ void Form1::buildReportViewer() {
     button29 = newBarButton(panel19, u"button29"_s, QRect(184, 8, 32, 32));
     button29->setIcon(QIcon(u":/button29.Image"_s));
     anchorIn(button29, AnchorEdge::Top | AnchorEdge::Right);
-    connect(button30, &QToolButton::clicked, this, [this] { button30_Click(); });
-    connect(button31, &QToolButton::clicked, this, [this] { button31_Click(); });
-    connect(button28, &QToolButton::clicked, this, [this] { button28_Click(); });
-    connect(button29, &QToolButton::clicked, this, [this] { button29_Click(); });
+    connect(button30, &QToolButton::clicked, this, [this] { runCommand(&Form1::button30_Click); });
+    connect(button31, &QToolButton::clicked, this, [this] { runCommand(&Form1::button31_Click); });
+    connect(button28, &QToolButton::clicked, this, [this] { runCommand(&Form1::button28_Click); });
+    connect(button29, &QToolButton::clicked, this, [this] { runCommand(&Form1::button29_Click); });
     dockIn(panel19, Dock::Top);
 
     reportModel = new ReportTableModel(this);

@@ -229,17 +229,23 @@ TEST_F(FileCommandsTest, ExitWithChangesAsksAndYesSavesOrOpensSaveAs) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(titlesIn(catalog::readDataSetXml(file, catalog::newCatalog())).size(), 2);
 
-    // Without one, Yes opens Save As; cancelling it still ends the program.
+    // Without one, Yes opens Save As; cancelling it keeps the program open with its changes,
+    // and a name given there is where the catalog goes.
     SetUp();
     addBooks({u"Alien"_s});
     form->changed = true;
     desktop.dialogs.clear();
-    desktop.answers = {true};
-    desktop.saveNames = {std::nullopt};
+    desktop.answers = {true, true};
+    desktop.saveNames = {std::nullopt, path(u"named.dvd"_s)};
     form->close(); // the frame's close box behaves the same
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->changed);
+    form->close();
     EXPECT_FALSE(form->isVisible());
-    ASSERT_EQ(desktop.dialogs.size(), 1);
+    ASSERT_EQ(desktop.dialogs.size(), 2);
     EXPECT_EQ(desktop.dialogs[0].kind, ShownDialog::Save);
+    EXPECT_EQ(titlesIn(catalog::readDataSetXml(path(u"named.dvd"_s), catalog::newCatalog())),
+              QStringList{u"Alien"_s});
 
     // No changes, no question.
     SetUp();

@@ -148,10 +148,10 @@ TEST_F(FormTest, GridBindingFollowsTheCommands) {
     EXPECT_EQ(form->gridModel->tableRowCount(), 1);
     EXPECT_EQ(form->dataGrid1->currentIndex().row(), 0);
 
-    // A cell typed into the snapshot is lost to the catalog.
+    // A cell typed into the snapshot reaches the catalog too.
     form->dataGrid1->model()->setData(form->dataGrid1->model()->index(0, 0), u"Aliens"_s);
-    EXPECT_EQ(form->books.table(catalog::kBooks).text(0, 0), u"Alien"_s);
-    EXPECT_FALSE(form->changed);
+    EXPECT_EQ(form->books.table(catalog::kBooks).text(0, 0), u"Aliens"_s);
+    EXPECT_TRUE(form->changed);
     addBooks({u"Brazil"_s});
     EXPECT_EQ(form->gridModel->tableRowCount(), 1);
 
