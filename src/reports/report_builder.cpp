@@ -123,8 +123,9 @@ catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chose
     }
 
     // A row's cells are worked out in the order the designer always filled them, then
-    // stored left to right, which keeps each row one growing buffer.
+    // gathered left to right into the row's one allocation.
     QVarLengthArray<QStringView, 32> cells(report.columnCount());
+    catalog::RowBuilder builder;
     for (const catalog::DataRow& record : books.rows()) {
         if (match && !match->matches(record.view(filterColumn)))
             continue;
@@ -134,10 +135,13 @@ catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chose
             cells[titleRating->column()] = titleRating->lookUp(cells);
         if (storeRating)
             cells[storeRating->column()] = storeRating->lookUp(cells);
-        catalog::DataRow row;
-        for (qsizetype c = 0; c < cells.size(); ++c)
-            row.setText(c, cells[c]);
-        report.appendRow(std::move(row));
+        builder.start(cells.size());
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            builder.beginCell(c);
+            builder.append(cells[c]);
+            builder.endCell();
+        }
+        report.appendRow(builder.finish());
     }
     return result;
 }

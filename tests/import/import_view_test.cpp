@@ -1,6 +1,7 @@
 #include "catalog/dataset_xml.h"
 #include "dbase_writer.h"
 #include "form_fixture.h"
+#include "records/data_table_model.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -46,7 +47,7 @@ TEST_F(ImportViewTest, ImportsEveryRowAndReturnsToTheCollectionView) {
     EXPECT_EQ(books.text(0, catalog::BookCoStar), u"Weaver"_s);
     EXPECT_TRUE(form->changed);
     EXPECT_TRUE(form->gridShowsSnapshot());
-    EXPECT_EQ(form->dataGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(form->gridModel->tableRowCount(), 2);
     EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
     EXPECT_TRUE(form->label55->text().isEmpty());
 }

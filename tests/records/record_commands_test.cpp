@@ -94,11 +94,11 @@ TEST_F(RecordCommandsTest, EditFillsEveryFieldAndTheReviewFromTheLiveCatalog) {
     form->books.table(kBooks).setText(1, BookYear, u"1985"_s);
     form->bindGridToSnapshot();
     form->dataGrid1->setCurrentIndex(form->gridModel->index(1, 0));
-    // A cell typed into the snapshot is not what Edit reads.
+    // A cell typed into the snapshot reaches the catalog, and so what Edit reads.
     form->gridModel->setData(form->gridModel->index(1, BookYear), u"2000"_s);
     form->button15_Click();
     EXPECT_EQ(form->TITLE->text(), u"Brazil"_s);
-    EXPECT_EQ(form->YEAR->text(), u"1985"_s);
+    EXPECT_EQ(form->YEAR->text(), u"2000"_s);
     EXPECT_EQ(form->cvrtype->currentText(), u"Sleeve"_s);
     EXPECT_EQ(form->TITLEREVIEW->toPlainText(), u"Dystopia"_s);
     EXPECT_EQ(form->button1->text(), u"Edit"_s);
@@ -134,20 +134,30 @@ TEST_F(RecordCommandsTest, DeleteRemovesOnlyTheRecordAndKeepsItsReview) {
     EXPECT_EQ(form->TITLEREVIEW->toPlainText(), u"Dystopia"_s);
 }
 
-// Rows are added and removed in the grid only on the live catalog, so that the grid's row
-// numbers are always the catalog's.
-TEST_F(RecordCommandsTest, TheGridAddsAndRemovesRowsOnlyOnTheLiveCatalog) {
+// Rows added and removed in a snapshot are added and removed in the catalog too, so that the
+// grid's row numbers are always the catalog's.
+TEST_F(RecordCommandsTest, RowsAddedAndRemovedInASnapshotAreTheCatalogs) {
     DataTableModel* model = form->gridModel;
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     form->bindGridToSnapshot();
-    EXPECT_EQ(model->rowCount(), 4);
-    EXPECT_FALSE(model->removeRows(0, 1));
+    form->changed = false;
+    EXPECT_EQ(model->rowCount(), 5); // the line for a new row
     form->dataGrid1->selectRow(0);
     form->deleteGridRows();
-    EXPECT_EQ(table(kBooks).rowCount(), 4);
-    EXPECT_FALSE(form->changed);
+    EXPECT_EQ(titleAndId(), (QStringList{u"Brazil/2"_s, u"Brazil/3"_s, u"Zelig/4"_s}));
+    EXPECT_TRUE(form->changed);
+    EXPECT_TRUE(model->setData(model->index(3, BookTitle), u"Alien"_s));
+    EXPECT_EQ(titleAndId(), (QStringList{u"Brazil/2"_s, u"Brazil/3"_s, u"Zelig/4"_s, u"Alien/"_s}));
+    EXPECT_EQ(std::as_const(form->gridSnapshot).table(kBooks), table(kBooks));
+}
 
+// Rows are added at the end and removed where they stand on the live catalog.
+TEST_F(RecordCommandsTest, TheGridAddsAndRemovesRowsOfTheLiveCatalog) {
+    DataTableModel* model = form->gridModel;
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     form->bindGridToCatalog();
+    form->changed = false;
+
     ASSERT_EQ(model->rowCount(), 5); // the line for a new row
     EXPECT_EQ(model->headerData(4, Qt::Vertical).toString(), u"*"_s);
     EXPECT_TRUE(model->setData(model->index(4, BookYear), u"2001"_s));
@@ -164,9 +174,9 @@ TEST_F(RecordCommandsTest, TheGridAddsAndRemovesRowsOnlyOnTheLiveCatalog) {
     EXPECT_TRUE(form->changed);
 }
 
-// Whatever the user does to the live catalog in the grid marks it changed, so that closing
-// asks; an editor opened and closed without typing changes nothing, and a snapshot's edits
-// are no catalog changes.
+// Whatever the user does to the catalog in the grid, over the catalog or a snapshot of it,
+// marks it changed, so that closing asks; an editor opened and closed without typing changes
+// nothing.
 TEST_F(RecordCommandsTest, GridEditsOfTheLiveCatalogMarkItChanged) {
     const struct {
         const char* edit;
@@ -197,8 +207,8 @@ TEST_F(RecordCommandsTest, GridEditsOfTheLiveCatalogMarkItChanged) {
          0,
          BookId,
          u"9"_s,
-         false,
-         {u"Alien/1"_s, u"Brazil/2"_s, u"Brazil/3"_s, u"Zelig/4"_s}},
+         true,
+         {u"Alien/9"_s, u"Brazil/2"_s, u"Brazil/3"_s, u"Zelig/4"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit);
