@@ -263,15 +263,23 @@ void Form1::focusFrontView() {
 
     QWidget* control = frontControl();
     if (control && isShown(control)) {
+        // The focus moves and the box stays as it was: the text a view selects as it opens
+        // stays selected, and a box the user comes back to has its cursor where it stood and
+        // nothing selected that the next key would replace.
+        QLineEdit* box = qobject_cast<QLineEdit*>(control);
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            box = combo->lineEdit();
+        const int cursor = box ? box->cursorPosition() : 0;
+        const int selectionStart = box ? box->selectionStart() : -1;
+        const int selectionLength = box ? box->selectionLength() : 0;
+        const bool returning = control == m_lastFocus.value(frontView());
         if (!control->hasFocus())
             control->setFocus(Qt::OtherFocusReason);
-        // A box the user comes back to is as it was left: the cursor where it stood, and
-        // nothing selected that the next key would replace.
-        if (control == m_lastFocus.value(frontView())) {
-            if (auto* box = qobject_cast<QLineEdit*>(control))
-                box->deselect();
-            else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
-                combo->lineEdit()->deselect();
+        if (box) {
+            if (returning || selectionStart < 0)
+                box->setCursorPosition(cursor);
+            else
+                box->setSelection(selectionStart, selectionLength);
         }
         for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
             if (auto* scroller = qobject_cast<QScrollArea*>(up)) {
