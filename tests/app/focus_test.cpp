@@ -48,71 +48,44 @@ void trigger(QAction* action) {
 // Twenty Tabs and twenty Shift+Tabs from where each view puts the focus never leave it: the
 // views it covers, the entry form's groups under the import view included, take no keys.
 TEST_F(UserInputTest, TabCyclesThroughTheViewInFrontOnly) {
-    using Parts = std::function<QWidgetList(Form1&)>;
     const struct Row {
         const char* view;
         Steps open;
-        Parts front;
+        QStringList front; // the panels the focus may go to
     } rows[] = {
-        {"collection view", [](Form1&) {},
-         [](Form1& f) {
-             return QWidgetList{f.panel8};
-         }},
-        {"search bar over the grid", [](Form1& f) { click(f.button25); },
-         [](Form1& f) {
-             return QWidgetList{f.panel8};
-         }},
-        {"entry view", [](Form1&) { pressKey(Qt::Key_F1); },
-         [](Form1& f) {
-             return QWidgetList{f.panel2};
-         }},
+        {"collection view", [](Form1&) {}, {u"panel8"_s}},
+        {"search bar over the grid", [](Form1& f) { click(f.button25); }, {u"panel8"_s}},
+        {"entry view", [](Form1&) { pressKey(Qt::Key_F1); }, {u"panel2"_s}},
         {"entry view, detailed sections open",
          [](Form1& f) { pressKey(Qt::Key_F1), click(f.label23); },
-         [](Form1& f) {
-             return QWidgetList{f.panel2};
-         }},
+         {u"panel2"_s}},
         {"import view over the entry form",
          [](Form1& f) { trigger(f.menuItem27), click(f.label23); },
-         [](Form1& f) {
-             return QWidgetList{f.panel20, f.panel3, f.panel4, f.panel5, f.panel6};
-         }},
-        {"loan view", [](Form1&) { pressKey(Qt::Key_F7); },
-         [](Form1& f) {
-             return QWidgetList{f.panel9};
-         }},
+         {u"panel20"_s, u"panel3"_s, u"panel4"_s, u"panel5"_s, u"panel6"_s}},
+        {"loan view", [](Form1&) { pressKey(Qt::Key_F7); }, {u"panel9"_s}},
         {"entry view shown behind the loan view",
          [](Form1&) { pressKey(Qt::Key_F7), pressKey(Qt::Key_F2); },
-         [](Form1& f) {
-             return QWidgetList{f.panel9};
-         }},
+         {u"panel9"_s}},
         {"report designer with its filter",
          [](Form1& f) { pressKey(Qt::Key_F5), click(f.usefilter); },
-         [](Form1& f) {
-             return QWidgetList{f.panel17};
-         }},
-        {"report viewer", [](Form1& f) { trigger(f.menuItem25); },
-         [](Form1& f) {
-             return QWidgetList{f.panel18};
-         }},
-        {"count box over the collection view", [](Form1&) { pressKey(Qt::Key_F6); },
-         [](Form1& f) {
-             return QWidgetList{f.panel11};
-         }},
-        {"count box over the loan view", [](Form1&) { pressKey(Qt::Key_F7), pressKey(Qt::Key_F6); },
-         [](Form1& f) {
-             return QWidgetList{f.panel11};
-         }},
-        {"about view", [](Form1& f) { trigger(f.menuItem22); },
-         [](Form1& f) {
-             return QWidgetList{f.panel14};
-         }},
+         {u"panel17"_s}},
+        {"report viewer", [](Form1& f) { trigger(f.menuItem25); }, {u"panel18"_s}},
+        {"count box over the collection view",
+         [](Form1&) { pressKey(Qt::Key_F6); },
+         {u"panel11"_s}},
+        {"count box over the loan view",
+         [](Form1&) { pressKey(Qt::Key_F7), pressKey(Qt::Key_F6); },
+         {u"panel11"_s}},
+        {"about view", [](Form1& f) { trigger(f.menuItem22); }, {u"panel14"_s}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.view);
         SetUp();
         twoRecords();
         row.open(*form);
-        const QWidgetList front = row.front(*form);
+        QWidgetList front;
+        for (const QString& name : row.front)
+            front.append(form->findChild<QWidget*>(name));
         ASSERT_TRUE(isInside(QApplication::focusWidget(), front))
             << nameOf(QApplication::focusWidget()).toStdString();
         for (const Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
