@@ -133,7 +133,7 @@ void Form1::watchViewSwitches() {
              panel14, panel11, panel10, panel17, panel18, panel9, panel2, panel20, panel8, panel15})
         view->installEventFilter(m_viewWatch);
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
-                           [this](QWidget*, QWidget* now) { rememberFocus(now); });
+                           [this](QWidget* old, QWidget* now) { rememberFocus(old, now); });
 }
 
 namespace {
@@ -145,9 +145,16 @@ QWidgetList clientViews(const Form1& form) {
 
 QWidget* clientViewOf(const Form1& form, const QWidget* control) {
     for (QWidget* view : clientViews(form))
-        if (view == control || view->isAncestorOf(control))
+        if (control && (view == control || view->isAncestorOf(control)))
             return view;
     return nullptr;
+}
+
+// Where the keys typed into a control go, when it takes text on one line.
+QLineEdit* lineOf(QWidget* control) {
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(control);
 }
 
 } // namespace
@@ -160,7 +167,7 @@ void Form1::viewSwitched(QWidget* view, bool shown) {
     if (QWidget* clientView = clientViewOf(*this, view); clientView == view)
         m_lastFocus.remove(view);
     else if (shown && clientView)
-        m_lastFocus[clientView] = firstControl(view);
+        m_lastFocus[clientView] = {firstControl(view)};
     if (m_focusPending)
         return;
     m_focusPending = true;
@@ -172,13 +179,21 @@ void Form1::focusAfterSwitch() {
     focusFrontView();
 }
 
-// Only where the user can come back by Tab: a button that takes the focus just while it is
-// clicked is not a place to return to.
-void Form1::rememberFocus(QWidget* control) {
-    if (!control || m_focusPending || !(control->focusPolicy() & Qt::TabFocus))
+// The cursor is taken as the focus leaves, before anything on the way back can move it. Only
+// a place the user can come back to by Tab is kept: a button that takes the focus just while
+// it is clicked is none.
+void Form1::rememberFocus(QWidget* old, QWidget* now) {
+    if (m_focusPending)
         return;
-    if (const QWidget* view = clientViewOf(*this, control))
-        m_lastFocus[view] = control;
+    if (const auto left = m_lastFocus.find(clientViewOf(*this, old));
+        left != m_lastFocus.end() && left->control == old) {
+        if (const QLineEdit* line = lineOf(old))
+            left->cursor = line->cursorPosition();
+    }
+    if (now && now->focusPolicy() & Qt::TabFocus) {
+        if (const QWidget* view = clientViewOf(*this, now))
+            m_lastFocus[view] = {now};
+    }
 }
 
 QWidget* Form1::frontView() const {
@@ -216,7 +231,7 @@ QWidget* Form1::frontControl() const {
     const QWidget* view = frontView();
     if (!view)
         return nullptr;
-    const QWidget* last = m_lastFocus.value(view);
+    const QWidget* last = m_lastFocus.value(view).control;
     if (last && isShown(last) && !isCovered(last, coveredControls()))
         return const_cast<QWidget*>(last);
     return firstControl(view);
@@ -266,13 +281,14 @@ void Form1::focusFrontView() {
         // The focus moves and the box stays as it was: the text a view selects as it opens
         // stays selected, and a box the user comes back to has its cursor where it stood and
         // nothing selected that the next key would replace.
-        QLineEdit* box = qobject_cast<QLineEdit*>(control);
-        if (auto* combo = qobject_cast<QComboBox*>(control))
-            box = combo->lineEdit();
-        const int cursor = box ? box->cursorPosition() : 0;
+        QLineEdit* box = lineOf(control);
+        const FocusPlace place = m_lastFocus.value(frontView());
+        const bool returning = control == place.control;
+        int cursor = box ? box->cursorPosition() : 0;
+        if (returning && place.cursor >= 0)
+            cursor = place.cursor;
         const int selectionStart = box ? box->selectionStart() : -1;
         const int selectionLength = box ? box->selectionLength() : 0;
-        const bool returning = control == m_lastFocus.value(frontView());
         if (!control->hasFocus())
             control->setFocus(Qt::OtherFocusReason);
         if (box) {

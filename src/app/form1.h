@@ -305,7 +305,7 @@ private:
     void watchViewSwitches();
     void viewSwitched(QWidget* view, bool shown);
     void focusAfterSwitch();
-    void rememberFocus(QWidget* control);
+    void rememberFocus(QWidget* old, QWidget* now);
     QWidgetList coveredControls() const;
     bool isCovered(const QWidget* control, const QWidgetList& covered) const;
 
@@ -313,8 +313,13 @@ private:
     bool m_loaded = false;
     bool m_focusPending = false;
     QObject* m_viewWatch = nullptr;
-    // Per view in the client area: the control that last had the focus there.
-    QHash<const QWidget*, QPointer<QWidget>> m_lastFocus;
+    // Per view in the client area: the control that last had the focus there, and where the
+    // cursor of its text stood as the focus left it (-1 while it has not left).
+    struct FocusPlace {
+        QPointer<QWidget> control;
+        int cursor = -1;
+    };
+    QHash<const QWidget*, FocusPlace> m_lastFocus;
     QMetaObject::Connection m_focusWatch;
 
 public:
