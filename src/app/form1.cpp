@@ -2,10 +2,12 @@
 
 #include "app/controls.h"
 #include "app/dock_layout.h"
+#include "app/window_placement.h"
 #include "records/data_table_model.h"
 #include "reports/report_table_model.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,8 +19,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTableView>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -41,18 +45,18 @@ void installFontSubstitutes() {
 // Tells the window of every view shown or hidden, whichever handler did it.
 class ViewSwitchWatch final : public QObject {
 public:
-    ViewSwitchWatch(QObject* parent, std::function<void()> switched)
+    ViewSwitchWatch(QObject* parent, std::function<void(QWidget*, bool)> switched)
         : QObject(parent), m_switched(std::move(switched)) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
-            m_switched();
+            m_switched(static_cast<QWidget*>(watched), event->type() == QEvent::ShowToParent);
         return false;
     }
 
 private:
-    std::function<void()> m_switched;
+    std::function<void(QWidget*, bool)> m_switched;
 };
 
 QPalette windowPalette(QPalette palette) {
@@ -110,6 +114,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
 // members go first.
 Form1::~Form1() {
     delete m_viewWatch; // views hidden while the window is taken apart are no switches
+    disconnect(m_focusWatch);
     gridModel->unbind();
     reportModel->bind(nullptr);
 }
@@ -124,54 +129,204 @@ void Form1::showDocked(QWidget* view) {
 }
 
 void Form1::watchViewSwitches() {
-    m_viewWatch = new ViewSwitchWatch(this, [this] { viewSwitched(); });
-    for (QWidget* view :
-         {panel14, panel11, panel10, panel17, panel18, panel9, panel2, panel20, panel8})
+    m_viewWatch =
+        new ViewSwitchWatch(this, [this](QWidget* view, bool shown) { viewSwitched(view, shown); });
+    for (QWidget* view : std::initializer_list<QWidget*>{
+             panel14, panel11, panel10, panel17, panel18, panel9, panel2, panel20, panel8, panel15})
         view->installEventFilter(m_viewWatch);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget* old, QWidget* now) { rememberFocus(old, now); });
 }
 
-// A handler shows and hides several views one after the other; the focus moves once, when it
-// is done, so no box in between is entered and left on the way.
-void Form1::viewSwitched() {
-    if (m_focusPending)
-        return;
-    m_focusPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_focusPending = false;
-            focusFrontView();
-        },
-        Qt::QueuedConnection);
+namespace {
+
+// The views that stand one in front of the other in the client area, front to back.
+QWidgetList clientViews(const Form1& form) {
+    return {form.panel14, form.panel11, form.panel10, form.panel9, form.panel2, form.panel8};
 }
 
-// Front to back, as the views overlap.
-QWidget* Form1::frontControl() const {
-    if (isShown(panel14))
-        return button36;
-    if (isShown(panel11))
-        return countfield;
-    if (isShown(panel10))
-        return isShown(panel18) ? static_cast<QWidget*>(dataGrid2) : listBox1;
-    if (isShown(panel9))
-        return LNAME;
-    if (isShown(panel2))
-        return isShown(panel20) ? static_cast<QWidget*>(dir) : TITLE;
-    if (isShown(panel8))
-        return dataGrid1;
+QWidget* clientViewOf(const Form1& form, const QWidget* control) {
+    for (QWidget* view : clientViews(form))
+        if (control && (view == control || view->isAncestorOf(control)))
+            return view;
     return nullptr;
 }
 
+// Where the keys typed into a control go, when it takes text on one line.
+QLineEdit* lineOf(QWidget* control) {
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(control);
+}
+
+} // namespace
+
+// A view just shown is entered at its first control; a part of a view just shown (the search
+// bar, the import view, the designer or the viewer) is where its view is entered next.
+// A handler shows and hides several views one after the other; the focus moves once, when it
+// is done, so no box in between is entered and left on the way.
+void Form1::viewSwitched(QWidget* view, bool shown) {
+    if (QWidget* clientView = clientViewOf(*this, view); clientView == view)
+        m_lastFocus.remove(view);
+    else if (shown && clientView)
+        m_lastFocus[clientView] = {firstControl(view)};
+    if (m_focusPending)
+        return;
+    m_focusPending = true;
+    QMetaObject::invokeMethod(this, &Form1::focusAfterSwitch, Qt::QueuedConnection);
+}
+
+void Form1::focusAfterSwitch() {
+    m_focusPending = false;
+    focusFrontView();
+}
+
+// The cursor is taken as the focus leaves, before anything on the way back can move it. Only
+// a place the user can come back to by Tab is kept: a button that takes the focus just while
+// it is clicked is none.
+void Form1::rememberFocus(QWidget* old, QWidget* now) {
+    if (m_focusPending)
+        return;
+    if (const auto left = m_lastFocus.find(clientViewOf(*this, old));
+        left != m_lastFocus.end() && left->control == old) {
+        if (const QLineEdit* line = lineOf(old))
+            left->cursor = line->cursorPosition();
+    }
+    if (now && now->focusPolicy() & Qt::TabFocus) {
+        if (const QWidget* view = clientViewOf(*this, now))
+            m_lastFocus[view] = {now};
+    }
+}
+
+QWidget* Form1::frontView() const {
+    for (QWidget* view : clientViews(*this))
+        if (isShown(view))
+            return view;
+    return nullptr;
+}
+
+QWidget* Form1::firstControl(const QWidget* view) const {
+    if (view == panel14)
+        return button36;
+    if (view == panel11)
+        return countfield;
+    if (view == panel10)
+        return firstControl(isShown(panel18) ? panel18 : panel17);
+    if (view == panel18)
+        return dataGrid2;
+    if (view == panel17)
+        return listBox1;
+    if (view == panel9)
+        return LNAME;
+    if (view == panel2)
+        return isShown(panel20) ? dir : static_cast<QWidget*>(TITLE);
+    if (view == panel20)
+        return dir;
+    if (view == panel8)
+        return dataGrid1;
+    if (view == panel15)
+        return query;
+    return nullptr;
+}
+
+QWidget* Form1::frontControl() const {
+    const QWidget* view = frontView();
+    if (!view)
+        return nullptr;
+    const QWidget* last = m_lastFocus.value(view).control;
+    if (last && isShown(last) && !isCovered(last, coveredControls()))
+        return const_cast<QWidget*>(last);
+    return firstControl(view);
+}
+
+// Every view behind the front one, whether its flag is set or not, and the entry form's groups
+// while the import view lies over them.
+QWidgetList Form1::coveredControls() const {
+    QWidgetList covered;
+    const auto stack = [&covered](const QWidgetList& frontToBack) {
+        bool behind = false;
+        for (QWidget* view : frontToBack) {
+            if (behind)
+                covered.append(view);
+            else
+                behind = !view->isHidden();
+        }
+    };
+    stack(clientViews(*this));
+    stack({panel18, panel17});
+    if (!panel20->isHidden()) {
+        for (QWidget* part : panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part != panel20)
+                covered.append(part);
+    }
+    return covered;
+}
+
+bool Form1::isCovered(const QWidget* control, const QWidgetList& covered) const {
+    return std::any_of(covered.begin(), covered.end(), [control](const QWidget* part) {
+        return part == control || part->isAncestorOf(control);
+    });
+}
+
+// The front view is enabled before the focus goes into it, and what is covered is disabled
+// only after the focus has left it: disabling the focused control would pass the focus on.
 void Form1::focusFrontView() {
+    const QWidgetList covered = coveredControls();
+    QWidgetList parts = clientViews(*this);
+    parts << panel18 << panel17 << panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* part : parts)
+        if (!covered.contains(part))
+            part->setEnabled(true);
+
     QWidget* control = frontControl();
     if (control && isShown(control)) {
+        // The focus moves and the box stays as it was: the text a view selects as it opens
+        // stays selected, and a box the user comes back to has its cursor where it stood and
+        // nothing selected that the next key would replace.
+        QLineEdit* box = lineOf(control);
+        const FocusPlace place = m_lastFocus.value(frontView());
+        const bool returning = control == place.control;
+        int cursor = box ? box->cursorPosition() : 0;
+        if (returning && place.cursor >= 0)
+            cursor = place.cursor;
+        const int selectionStart = box ? box->selectionStart() : -1;
+        const int selectionLength = box ? box->selectionLength() : 0;
         if (!control->hasFocus())
             control->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // Nothing to go to: at least no hidden control keeps the focus.
-    if (QWidget* focused = focusWidget(); focused && !isShown(focused))
+        if (box) {
+            if (returning || selectionStart < 0)
+                box->setCursorPosition(cursor);
+            else
+                box->setSelection(selectionStart, selectionLength);
+        }
+        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* scroller = qobject_cast<QScrollArea*>(up)) {
+                scroller->ensureWidgetVisible(control);
+                break;
+            }
+        }
+    } else if (QWidget* focused = focusWidget(); focused && !isShown(focused)) {
+        // Nothing to go to: at least no hidden control keeps the focus.
         focused->clearFocus();
+    }
+
+    for (QWidget* part : covered)
+        part->setEnabled(false);
+}
+
+// Hiding or disabling the control that has the focus passes it along the chain, as Tab does,
+// into whatever comes next (a box of another view, its text selected by the Tab). The focus
+// waits instead for the views to settle, and goes where the user left it.
+bool Form1::focusNextPrevChild(bool next) {
+    if (QWidget* focused = focusWidget(); focused && (!isShown(focused) || !focused->isEnabled())) {
+        focused->clearFocus();
+        if (!m_focusPending) {
+            m_focusPending = true;
+            QMetaObject::invokeMethod(this, &Form1::focusAfterSwitch, Qt::QueuedConnection);
+        }
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -179,9 +334,11 @@ void Form1::showEvent(QShowEvent* event) {
         m_loaded = true;
         Form1_Load();
         if (const QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
+            const QRect frame = frameGeometry();
+            const QRect inner = geometry();
+            const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                   frame.right() - inner.right(), frame.bottom() - inner.bottom());
+            setGeometry(app::initialWindowGeometry(size(), margins, screen->availableGeometry()));
         }
     }
     QMainWindow::showEvent(event);

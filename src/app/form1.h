@@ -11,7 +11,9 @@
 #include "catalog/data_set.h"
 #include "records/record_lookup.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QCheckBox;
@@ -51,8 +53,13 @@ public:
     void showhidetable();
     void resettextboxes();
     void showDocked(QWidget* view); // show a view docked to fill its container
-    // The keyboard focus follows the view in front: whenever a view is shown or hidden, the
-    // first control of the view then in front gets it, once the switching handler is done.
+    // The keyboard focus follows the view in front: whenever a view is shown or hidden, once
+    // the switching handler is done, the view then in front gets it back where the user left
+    // it, or at its first control when it has just been shown. What lies behind that view
+    // (and the entry form's groups behind the import view) is disabled, so neither Tab nor a
+    // click reaches it.
+    QWidget* frontView() const;
+    QWidget* firstControl(const QWidget* view) const;
     QWidget* frontControl() const;
     void focusFrontView();
     // Every command runs through this, from the menus, their keys, the toolbars and the
@@ -310,10 +317,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void watchViewSwitches();
-    void viewSwitched();
+    void viewSwitched(QWidget* view, bool shown);
+    void focusAfterSwitch();
+    void rememberFocus(QWidget* old, QWidget* now);
+    QWidgetList coveredControls() const;
+    bool isCovered(const QWidget* control, const QWidgetList& covered) const;
 
     Desktop& m_desktop;
     bool m_loaded = false;
@@ -325,6 +337,14 @@ private:
         std::optional<catalog::DataRow> before;
     } m_gridEdit;
     QObject* m_viewWatch = nullptr;
+    // Per view in the client area: the control that last had the focus there, and where the
+    // cursor of its text stood as the focus left it (-1 while it has not left).
+    struct FocusPlace {
+        QPointer<QWidget> control;
+        int cursor = -1;
+    };
+    QHash<const QWidget*, FocusPlace> m_lastFocus;
+    QMetaObject::Connection m_focusWatch;
 
 public:
     Desktop& desktop() { return m_desktop; }

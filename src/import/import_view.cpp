@@ -48,6 +48,10 @@ void Form1::buildImportView() {
         button->setFocusPolicy(Qt::StrongFocus);
     connect(button32, &QPushButton::clicked, this, [this] { button32_Click(); });
     connect(button33, &QPushButton::clicked, this, [this] { button33_Click(); });
+    // Within the entry form's chain, after the last field of its top section.
+    const QList<QWidget*> tabOrder{purchasedate, button32, dir, button33, TITLERATING};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void Form1::menuItem27_Click() {

@@ -68,25 +68,32 @@ private:
 };
 
 // Keeps the scrolled sections at least as tall as the shown ones together, whoever shows or
-// hides them.
+// hides them, and as wide as the widest: a window smaller than the form scrolls it rather than
+// squeezing the docked sections into each other.
 class SectionsFit final : public QObject {
 public:
-    SectionsFit(QWidget* sections, QList<QWidget*> stack)
-        : QObject(sections), m_sections(sections), m_stack(std::move(stack)) {}
+    SectionsFit(QWidget* sections, QList<QWidget*> stack, int width)
+        : QObject(sections), m_sections(sections), m_stack(std::move(stack)) {
+        m_sections->setMinimumWidth(width);
+        fit();
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
-            int height = 0;
-            for (const QWidget* section : m_stack)
-                if (!section->isHidden())
-                    height += section->height();
-            m_sections->setMinimumHeight(height);
-        }
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            fit();
         return false;
     }
 
 private:
+    void fit() {
+        int height = 0;
+        for (const QWidget* section : m_stack)
+            if (!section->isHidden())
+                height += section->height();
+        m_sections->setMinimumHeight(height);
+    }
+
     QWidget* m_sections;
     QList<QWidget*> m_stack;
 };
@@ -130,9 +137,6 @@ void Form1::buildEntryView() {
     for (QWidget* section : {panel1, panel4, panel5, panel3})
         dockIn(section, Dock::Top);
     dockIn(panel6, Dock::Bottom);
-    auto* fit = new SectionsFit(sections, {panel1, panel4, panel5, panel3, panel6});
-    for (QWidget* section : {panel4, panel5, panel3})
-        section->installEventFilter(fit);
 
     label23 = new QLabel(u"[OPEN DETAILED]"_s, panel6);
     label23->setObjectName(u"label23"_s);
@@ -153,6 +157,13 @@ void Form1::buildEntryView() {
     connect(button2, &QPushButton::clicked, this, &Form1::button2_Click);
 
     buildEntryFields();
+    // The groups of the top section are the widest part, with the margin they leave on the
+    // left kept on the right too.
+    const QRect groups = panel1->childrenRect();
+    auto* fit = new SectionsFit(sections, {panel1, panel4, panel5, panel3, panel6},
+                                groups.right() + 1 + groups.left());
+    for (QWidget* section : {panel4, panel5, panel3})
+        section->installEventFilter(fit);
 }
 
 // The three sections open and close together; the label names what the next click does.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 struct ShownBox {
     enum Kind { Question, Message } kind;
@@ -34,9 +35,13 @@ public:
     QDateTime clock = QDateTime(QDate(2024, 3, 9), QTime(14, 30));
     QString folder = QStringLiteral("/home/user/.local/share");
     std::optional<QString> accessVersion; // none, as on this platform
+    // Runs where a box or a dialog would be up: a test may put up a real modal window there,
+    // which takes the activation from the main window and gives it back as a box does.
+    std::function<void(QWidget* parent)> whileShown;
 
-    bool askYesNo(QWidget*, const QString& text, const QString& caption) override {
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override {
         boxes.append({ShownBox::Question, text, caption, MessageIcon::Question});
+        shown(parent);
         if (answers.empty()) {
             ADD_FAILURE() << "unscripted question: " << text.toStdString();
             return false;
@@ -45,16 +50,21 @@ public:
         answers.pop_front();
         return answer;
     }
-    void showMessage(QWidget*, const QString& text, const QString& caption,
+    void showMessage(QWidget* parent, const QString& text, const QString& caption,
                      MessageIcon icon) override {
         boxes.append({ShownBox::Message, text, caption, icon});
+        shown(parent);
     }
-    std::optional<QString> openFileName(QWidget*, const FileDialogSettings& settings) override {
+    std::optional<QString> openFileName(QWidget* parent,
+                                        const FileDialogSettings& settings) override {
         dialogs.append({ShownDialog::Open, settings});
+        shown(parent);
         return next(openNames, "open");
     }
-    std::optional<QString> saveFileName(QWidget*, const FileDialogSettings& settings) override {
+    std::optional<QString> saveFileName(QWidget* parent,
+                                        const FileDialogSettings& settings) override {
         dialogs.append({ShownDialog::Save, settings});
+        shown(parent);
         return next(saveNames, "save");
     }
     bool openWithAssociatedProgram(const QUrl& url) override {
@@ -72,6 +82,10 @@ public:
     qsizetype messageCount() const { return boxes.size() - questionCount(); }
 
 private:
+    void shown(QWidget* parent) const {
+        if (whileShown)
+            whileShown(parent);
+    }
     static std::optional<QString> next(std::deque<std::optional<QString>>& queue,
                                        const char* which) {
         if (queue.empty()) {

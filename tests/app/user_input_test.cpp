@@ -1,10 +1,7 @@
-// The window driven as a user drives it: keys to whatever has the focus, mouse clicks on the
-// buttons, the wheel over a combo box. The toolkit's own steps between an input and its
-// handler (focus moving, a box being left, an editor committing) are part of what is tested.
+// Input as a user gives it: the toolkit's steps between an input and its handler are part of
+// what is tested.
 
-#include "form_fixture.h"
-
-#include "catalog/keyed_insertion.h"
+#include "user_input.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -22,21 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void pressKey(Qt::Key key) {
-    QTest::keyClick(QApplication::focusWidget(), key);
-    QApplication::processEvents();
-}
-
-void click(QWidget* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-    QApplication::processEvents();
-}
-
-void typeText(const QString& text) {
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    QApplication::processEvents();
-}
-
 // One notch of the wheel over the middle of `widget`, delivered as the toolkit delivers it:
 // to the widget under the pointer, passed on to its parents while nobody takes it.
 void turnWheel(QWidget* widget, int notches) {
@@ -48,38 +30,6 @@ void turnWheel(QWidget* widget, int notches) {
 }
 
 } // namespace
-
-class UserInputTest : public FormTest {
-protected:
-    void SetUp() override {
-        FormTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    // "Alien" (A1, with a review) and "Brazil" (B2); the grid on the live catalog.
-    void twoRecords() {
-        QStringList alien(catalog::BooksColumnCount);
-        alien[catalog::BookTitle] = u"Alien"_s;
-        alien[catalog::BookStar] = u"Sigourney Weaver"_s;
-        alien[catalog::BookId] = u"A1"_s;
-        QStringList brazil(catalog::BooksColumnCount);
-        brazil[catalog::BookTitle] = u"Brazil"_s;
-        brazil[catalog::BookId] = u"B2"_s;
-        for (const QStringList& record : {alien, brazil})
-            catalog::insertCatalogRow(form->books, catalog::CatalogTable::Books, record,
-                                      form->collation);
-        catalog::insertCatalogRow(form->books, catalog::CatalogTable::Rating,
-                                  {u"Alien"_s, u"A classic"_s, u"5"_s}, form->collation);
-        form->bindGridToCatalog();
-        form->dataGrid1->setFocus();
-        QApplication::processEvents();
-    }
-
-    const catalog::DataTable& table(QStringView name) const {
-        return std::as_const(form->books).table(name);
-    }
-};
 
 // After every view switch the keys reach the first box of the view in front, never the
 // hidden collection grid, and the catalog's records stay as they were.

@@ -4,6 +4,11 @@
 
 // Widget tests need a QApplication; the offscreen platform stands in for a display.
 int main(int argc, char** argv) {
+    // The offscreen platform's own screen is smaller than the window; the tests run on a
+    // common desktop screen, on which the window opens at its designed size.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM",
+                "offscreen:configfile=" REELKEEPER_FIXTURES "/screens/1280x1024.json");
     // The offscreen platform warns about window hints it has no use for.
     static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
     qInstallMessageHandler(
