@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 namespace catalog {
@@ -34,6 +35,8 @@ DataSet readDataSetXml(const QString& path, const DataSet& shape);
 // The same from bytes already in memory; `sourceName` is used in messages.
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName);
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName, const DataSet& shape);
+// The same from an open device, which may hand over its bytes in pieces of any size.
+DataSet readDataSetXml(std::unique_ptr<QIODevice> device, const QString& sourceName);
 
 // Writes the whole data set, replacing the file only once everything is written: a failed
 // write leaves the previous file as it was. Where the folder forbids making the temporary

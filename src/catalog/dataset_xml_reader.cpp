@@ -23,6 +23,12 @@
 
 using namespace Qt::StringLiterals;
 
+// How much of the file is read and rewritten at a time. The fuzz build makes it tiny, so that
+// every path across a block's end is reached by small inputs.
+#ifndef READER_BLOCK_BYTES
+#define READER_BLOCK_BYTES (1 << 20)
+#endif
+
 namespace catalog {
 
 namespace {
@@ -431,7 +437,7 @@ public:
     bool exhausted() const { return m_done && m_ready.isEmpty(); }
 
 private:
-    static constexpr qint64 kBlock = 1 << 20;
+    static constexpr qint64 kBlock = READER_BLOCK_BYTES;
     void refill();
     QByteArray decode(QByteArrayView block, bool last);
 
@@ -450,22 +456,31 @@ private:
     bool m_outOfMemory = false;
 };
 
+// Every request is filled to the last byte until the file ends: libxml2 2.9.14 misreads a run
+// of four-byte characters that a short read splits at certain offsets.
 qint64 XmlInput::read(char* data, qint64 maxSize) {
+    qint64 filled = 0;
     try {
-        while (m_ready.isEmpty() && !m_done)
-            refill();
+        while (filled < maxSize) {
+            while (m_ready.isEmpty() && !m_done)
+                refill();
+            if (m_ready.isEmpty())
+                break;
+            const qint64 take = std::min<qint64>(maxSize - filled, m_ready.size());
+            std::memcpy(data + filled, m_ready.constData(), std::size_t(take));
+            m_ready = m_ready.sliced(take);
+            filled += take;
+        }
     } catch (const std::bad_alloc&) {
         m_outOfMemory = true;
         m_done = true;
         m_ready = {};
         return -1;
     }
-    if (m_ready.isEmpty())
-        return m_failure.isEmpty() ? 0 : -1;
-    const qint64 take = std::min<qint64>(maxSize, m_ready.size());
-    std::memcpy(data, m_ready.constData(), std::size_t(take));
-    m_ready = m_ready.sliced(take);
-    return take;
+    // A failure after some bytes is told on the next request, which gets none.
+    if (filled == 0 && !m_failure.isEmpty())
+        return -1;
+    return filled;
 }
 
 // Decodes one block to UTF-8. A character split between two blocks is kept whole: the
@@ -1146,6 +1161,11 @@ DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName) {
 
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName, const DataSet& shape) {
     return parseBytes(bytes, sourceName, &shape);
+}
+
+DataSet readDataSetXml(std::unique_ptr<QIODevice> device, const QString& sourceName) {
+    return readGuarded(sourceName,
+                       [&] { return Reader(std::move(device), sourceName, nullptr).read(); });
 }
 
 DataSet readDataSetXml(const QString& path) {

@@ -1,0 +1,97 @@
+// Reading data-set files as the platform's data-set component reads them: every file either
+// reads to the same data or is refused with a message, never read differently.
+
+#include "catalog/dataset_xml.h"
+
+#include <QIODevice>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace catalog;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A source that hands over its bytes in pieces of changing size, the way a pipe or a slow
+// disk may; the pieces end wherever `seed` says.
+class ChoppyDevice : public QIODevice {
+public:
+    ChoppyDevice(QByteArray bytes, quint32 seed) : m_bytes(std::move(bytes)), m_state(seed) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override {
+        return m_bytes.size() - m_at + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return m_at == m_bytes.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        m_state = m_state * 1664525u + 1013904223u;
+        const qint64 piece =
+            std::min<qint64>({maxSize, 1 + (m_state >> 8) % 70000, m_bytes.size() - m_at});
+        std::memcpy(data, m_bytes.constData() + m_at, std::size_t(piece));
+        m_at += piece;
+        return piece;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+    quint32 m_state;
+};
+
+// About 6 MB in UTF-16: long runs of characters beyond the BMP (four bytes in UTF-8 as in
+// UTF-16), broken now and then by a little ASCII.
+DataSet fourByteRuns() {
+    DataSet set(u"Runs"_s);
+    DataTable& table = set.addTable(u"T"_s);
+    table.addColumn(u"V"_s);
+    table.addColumn(u"W"_s);
+    char32_t next = 0x1F300;
+    for (int r = 0; r < 24; ++r) {
+        QString text;
+        for (int i = 0; i < 64000; ++i) {
+            if (i % 9973 == 0)
+                text += u"ascii "_s;
+            text += QChar::fromUcs4(next);
+            next = next >= 0x10FE00 ? 0x10000 : next + 0x1F3;
+        }
+        DataRow row = table.newRow();
+        row.setText(0, text);
+        row.setText(1, QString::number(r));
+        table.appendRow(row);
+    }
+    return set;
+}
+
+} // namespace
+
+// A long UTF-16 file of four-byte characters reads as its UTF-8 twin does, whether the file
+// or a source that hands over pieces of any size at any offset is read.
+TEST(DataSetXmlReading, LongRunsOfFourByteCharactersReadWhereverTheReadsAreCut) {
+    const DataSet expected = fourByteRuns();
+    const QString text = QString::fromUtf8(dataSetXmlBytes(expected));
+    struct Form {
+        const char* encoding;
+        QByteArray bytes;
+    };
+    const Form forms[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-16LE", QStringEncoder("UTF-16LE", QStringEncoder::Flag::WriteBom).encode(text)},
+        {"UTF-16BE", QStringEncoder("UTF-16BE", QStringEncoder::Flag::WriteBom).encode(text)},
+    };
+    for (const Form& form : forms) {
+        for (const quint32 seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(form.encoding) + " seed " + std::to_string(seed));
+            const DataSet read =
+                readDataSetXml(std::make_unique<ChoppyDevice>(form.bytes, seed), u"runs.xml"_s);
+            EXPECT_TRUE(read == expected);
+        }
+    }
+    EXPECT_GT(forms[1].bytes.size(), 6'000'000);
+}
