@@ -440,11 +440,18 @@ private:
     static constexpr qint64 kBlock = READER_BLOCK_BYTES;
     void refill();
     QByteArray decode(QByteArrayView block, bool last);
+    QString decodeUtf16(QByteArrayView block, bool last);
+    void checkCharacters(QStringView text);
 
     std::unique_ptr<QIODevice> m_source;
     bool m_started = false;
     bool m_done = false;
     std::optional<QStringDecoder> m_decoder;
+    enum class Utf16 { No, LittleEndian, BigEndian } m_utf16 = Utf16::No;
+    QByteArray m_oddByte; // of a UTF-16 unit split between two blocks
+    bool m_started16 = false;
+    qint64 m_line = 1; // where the decoded text has come to, for messages
+    qint64 m_column = 0;
     QString m_held;       // a high surrogate that ended the last block, waiting for its pair
     QByteArray m_block;   // the last block read, kept for the next
     QByteArray m_joined;  // the block decoded, or joined to what the last one left over
@@ -486,13 +493,64 @@ qint64 XmlInput::read(char* data, qint64 maxSize) {
 // Decodes one block to UTF-8. A character split between two blocks is kept whole: the
 // decoder keeps its partial bytes, and a high surrogate waits here for its low half.
 QByteArray XmlInput::decode(QByteArrayView block, bool last) {
-    QString text = m_held + QString(m_decoder->decode(block));
+    QString text = m_held + (m_utf16 != Utf16::No ? decodeUtf16(block, last)
+                                                  : QString(m_decoder->decode(block)));
     m_held.clear();
     if (!last && !text.isEmpty() && text.back().isHighSurrogate()) {
         m_held = text.back();
         text.chop(1);
     }
+    checkCharacters(text);
+    if (m_failure.isEmpty() && m_decoder && m_decoder->hasError())
+        m_failure = u"it holds bytes that are not text in its encoding, "_s +
+                    QString::fromLatin1(m_decoder->name());
     return text.toUtf8();
+}
+
+// UTF-16 is decoded here rather than by the platform's decoder, which would quietly make a
+// lone surrogate U+FFFD where the component refuses the file.
+QString XmlInput::decodeUtf16(QByteArrayView block, bool last) {
+    const QByteArray bytes = m_oddByte + block;
+    const qsizetype units = bytes.size() / 2;
+    m_oddByte = bytes.sliced(2 * units);
+    if (last && !m_oddByte.isEmpty())
+        m_failure = u"it ends in the middle of a UTF-16 character"_s;
+    QString text(units, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const bool big = m_utf16 == Utf16::BigEndian;
+    for (qsizetype i = 0; i < units; ++i, in += 2)
+        out[i] = big ? char16_t(in[0] << 8 | in[1]) : char16_t(in[1] << 8 | in[0]);
+    if (!m_started16 && !text.isEmpty()) {
+        m_started16 = true;
+        if (text.front() == QChar(QChar::ByteOrderMark))
+            text.remove(0, 1);
+    }
+    return text;
+}
+
+// Counts lines as the text passes, so that a character the file may not hold is told with
+// its place.
+void XmlInput::checkCharacters(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            ++m_line;
+            m_column = 0;
+            continue;
+        }
+        ++m_column;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            if (m_failure.isEmpty())
+                m_failure = u"it holds U+"_s + QString::number(c.unicode(), 16).toUpper() +
+                            u", a lone surrogate, which is not a character (line "_s +
+                            QString::number(m_line) + u", column "_s + QString::number(m_column) +
+                            u')';
+            return;
+        }
+    }
 }
 
 void XmlInput::refill() {
@@ -512,7 +570,9 @@ void XmlInput::refill() {
     if (!m_started) {
         m_started = true;
         const QString encoding = detectEncoding(m_block);
-        if (!encoding.isEmpty()) {
+        if (encoding == u"UTF-16LE"_s || encoding == u"UTF-16BE"_s) {
+            m_utf16 = encoding.endsWith(u"LE"_s) ? Utf16::LittleEndian : Utf16::BigEndian;
+        } else if (!encoding.isEmpty()) {
             m_decoder.emplace(encoding.toLatin1().constData());
             if (!m_decoder->isValid()) {
                 m_failure = u"it is in the encoding \""_s + encoding +
@@ -521,17 +581,21 @@ void XmlInput::refill() {
                 return;
             }
         }
-        if (m_decoder)
+        if (m_decoder || m_utf16 != Utf16::No)
             m_block = decode(m_block, last);
         // Whatever the declaration names, what the parser is given is UTF-8.
         declareUtf8(m_block);
         input = m_block;
-    } else if (m_decoder) {
+    } else if (m_decoder || m_utf16 != Utf16::No) {
         m_joined = m_pending + decode(m_block, last);
         input = m_joined;
     } else if (!m_pending.isEmpty()) {
         m_joined = m_pending + m_block;
         input = m_joined;
+    }
+    if (!m_failure.isEmpty()) {
+        m_done = true;
+        return;
     }
     const TextRewriter::Fed fed = m_rewriter.feed(input, last, m_rewritten);
     m_ready = fed.rewritten ? QByteArrayView(m_rewritten) : input.first(fed.used);
@@ -655,12 +719,106 @@ private:
 // What the parser found wrong first.
 struct ParserError {
     int code = 0;
-    QString message;
+    QString message; // libxml2's own words, on one line
+    QString first;   // the names or values the message is about, where there are any
+    QString second;
+    int number = 0;
     int line = 0;
     int column = 0;
     bool atEnd = false;            // the input ended while the document was still open
     std::optional<QString> entity; // the undeclared entity referred to
 };
+
+// What the parser found wrong, in words a user can act on; libxml2's own text only where
+// there are none of ours.
+QString parserReason(const ParserError& error) {
+    switch (error.code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        return u"it holds no element"_s;
+    case XML_ERR_DOCUMENT_END:
+        return u"something follows the end of its document element"_s;
+    case XML_ERR_INVALID_CHAR:
+        // A character reference to what is no character: the parser names its number.
+        if (error.message.startsWith(u"xmlParseCharRef"_s) && error.number > 0) {
+            const QString code =
+                QString::number(error.number, 16).toUpper().rightJustified(4, u'0');
+            if (error.number >= 0xD800 && error.number <= 0xDFFF)
+                return u"it refers to U+"_s + code +
+                       u", a lone surrogate, which is not a character"_s;
+            return u"it refers to U+"_s + code + u", which is not a character XML allows"_s;
+        }
+        if (error.message.startsWith(u"Input is not proper UTF-8"_s))
+            return u"it holds bytes that are not UTF-8 text, and names no other encoding"_s;
+        return u"it holds a character that XML does not allow"_s;
+    case XML_ERR_INVALID_CHARREF:
+    case XML_ERR_CHARREF_AT_EOF:
+        return u"a character reference is malformed"_s;
+    case XML_ERR_ENTITYREF_NO_NAME:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+        return u"an '&' in text starts no reference closed by ';' (write it as &amp;)"_s;
+    case XML_ERR_INVALID_ENCODING:
+        return u"it holds bytes that are not UTF-8 text, and names no other encoding"_s;
+    case XML_ERR_UNKNOWN_ENCODING:
+    case XML_ERR_UNSUPPORTED_ENCODING:
+        return u"it names an encoding this program cannot read"_s;
+    case XML_ERR_LT_IN_ATTRIBUTE:
+        return u"an attribute's value holds a '<'"_s;
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_STRING_NOT_STARTED:
+    case XML_ERR_LITERAL_NOT_STARTED:
+        return u"a value is not in quotes"_s;
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_STRING_NOT_CLOSED:
+    case XML_ERR_LITERAL_NOT_FINISHED:
+        return u"a quoted value is not closed"_s;
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+    case XML_NS_ERR_ATTRIBUTE_REDEFINED:
+        return u"an element gives the attribute \""_s + error.first + u"\" twice"_s;
+    case XML_ERR_EQUAL_REQUIRED:
+        return u"an attribute's name is not followed by '='"_s;
+    case XML_ERR_SPACE_REQUIRED:
+        return u"white space is missing between two parts of a tag or declaration"_s;
+    case XML_ERR_COMMENT_NOT_FINISHED:
+        return u"a comment is not closed"_s;
+    case XML_ERR_HYPHEN_IN_COMMENT:
+        return u"a comment holds \"--\""_s;
+    case XML_ERR_PI_NOT_STARTED:
+    case XML_ERR_PI_NOT_FINISHED:
+        return u"a processing instruction is not closed"_s;
+    case XML_ERR_XMLDECL_NOT_STARTED:
+    case XML_ERR_XMLDECL_NOT_FINISHED:
+        return u"the XML declaration is malformed"_s;
+    case XML_ERR_RESERVED_XML_NAME:
+        return u"an XML declaration stands after the start of the file"_s;
+    case XML_ERR_DOCTYPE_NOT_FINISHED:
+        return u"the document type declaration is not closed"_s;
+    case XML_ERR_CDATA_NOT_FINISHED:
+        return u"a CDATA section is not closed"_s;
+    case XML_ERR_NAME_REQUIRED:
+        return u"a '<' is not followed by a name (write a '<' in text as &lt;)"_s;
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_TAG_NOT_FINISHED:
+        return u"a tag is not closed by '>'"_s;
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_NOT_WELL_BALANCED:
+        return u"an element is not closed"_s;
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return u"the end tag </"_s + error.second + u"> does not close <"_s + error.first +
+               u"> of line "_s + QString::number(error.number);
+    case XML_NS_ERR_UNDEFINED_NAMESPACE:
+        return u"a name uses a namespace prefix that is not declared"_s;
+    case XML_NS_ERR_QNAME:
+    case XML_NS_ERR_COLON:
+        return u"a name holds a misplaced ':'"_s;
+    default:
+        break;
+    }
+    QString message = error.message;
+    while (message.endsWith(u'.'))
+        message.chop(1);
+    return message;
+}
 
 // Reads a data set from the parser's events as the file streams through it: the inline
 // schema is gathered into a tree, and each row then goes straight into its table.
@@ -816,7 +974,10 @@ void Reader::onError(void* context, xmlErrorPtr error) {
         return;
     ParserError found;
     found.code = error->code;
-    found.message = QString::fromUtf8(error->message).trimmed();
+    found.message = QString::fromUtf8(error->message).simplified();
+    found.first = QString::fromUtf8(error->str1);
+    found.second = QString::fromUtf8(error->str2);
+    found.number = error->int1;
     found.line = error->line;
     found.column = error->int2;
     found.atEnd = reader->m_input.exhausted() && endedTooEarly(*reader->m_parser, *error);
@@ -852,12 +1013,12 @@ void Reader::failAtParser() const {
     if (m_error->entity)
         failAt(u"it refers to the undeclared entity \""_s + *m_error->entity + u'"', m_error->line,
                m_error->column);
-    QString what = m_error->message;
-    while (what.endsWith(u'.'))
-        what.chop(1);
-    if (m_error->atEnd)
-        what = u"the file ends too early; it is empty or cut short"_s;
-    failAt(u"it is not a well-formed XML document: "_s + what, m_error->line, m_error->column);
+    const QString why = m_error->atEnd ? u"the file ends too early; it is empty or cut short"_s
+                                       : parserReason(*m_error);
+    throw FileFormatError(u"Cannot read \""_s + m_source +
+                          u"\": it is not a well-formed XML document (line "_s +
+                          QString::number(m_error->line) + u", column "_s +
+                          QString::number(m_error->column) + u"): "_s + why + u'.');
 }
 
 // One element of the schema, with the attributes reading needs.

@@ -69,6 +69,30 @@ DataSet fourByteRuns() {
     return set;
 }
 
+// A data set "S" of one table T with columns A and B; `rows` follow the schema.
+QString document(const QString& rows, const QString& beforeRoot = {}) {
+    return u"<?xml version=\"1.0\" standalone=\"yes\"?>\n"_s + beforeRoot +
+           u"<S>\n  <xs:schema id=\"S\" xmlns=\"\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\">\n"
+           "    <xs:element name=\"S\" msdata:IsDataSet=\"true\" msdata:UseCurrentLocale=\"true\">"
+           "<xs:complexType><xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">"
+           "<xs:element name=\"T\"><xs:complexType><xs:sequence>"
+           "<xs:element name=\"A\" type=\"xs:string\" minOccurs=\"0\" />"
+           "<xs:element name=\"B\" type=\"xs:string\" minOccurs=\"0\" />"
+           "</xs:sequence></xs:complexType></xs:element>"
+           "</xs:choice></xs:complexType></xs:element>\n  </xs:schema>\n"_s +
+           rows + u"\n</S>"_s;
+}
+
+std::string refusal(const QByteArray& bytes) {
+    try {
+        parseDataSetXml(bytes, u"bad.xml"_s);
+    } catch (const FileFormatError& error) {
+        return error.what();
+    }
+    return "(read)";
+}
+
 } // namespace
 
 // A long UTF-16 file of four-byte characters reads as its UTF-8 twin does, whether the file
@@ -94,4 +118,39 @@ TEST(DataSetXmlReading, LongRunsOfFourByteCharactersReadWhereverTheReadsAreCut) 
         }
     }
     EXPECT_GT(forms[1].bytes.size(), 6'000'000);
+}
+
+// Every refusal is one line that names the file, the place and the fault in plain words.
+TEST(DataSetXmlReading, RefusalsAreOnePlainLineWithThePlace) {
+    const QString loneHigh = document(u"<T><A>x"_s + QChar(0xD83D) + u"y</A></T>"_s);
+    const QString loneLow = document(u"<T><A>\nxy"_s + QChar(0xDE00) + u"</A></T>"_s);
+    // Bytes of a single-byte encoding in a file that names none: not UTF-8.
+    QByteArray latin1 = document(u"<T><A>caf\u00e9</A></T>"_s).toLatin1();
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"lone high surrogate, UTF-16LE",
+         QStringEncoder("UTF-16LE", QStringEncoder::Flag::WriteBom).encode(loneHigh),
+         "Cannot read \"bad.xml\": it holds U+D83D, a lone surrogate, which is not a character "
+         "(line 6, column 8)."},
+        {"lone low surrogate, UTF-16BE", QStringEncoder("UTF-16BE").encode(loneLow),
+         "Cannot read \"bad.xml\": it holds U+DE00, a lone surrogate, which is not a character "
+         "(line 7, column 3)."},
+        {"surrogate reference", document(u"<T><A>&#xD800;</A></T>"_s).toUtf8(),
+         "Cannot read \"bad.xml\": it is not a well-formed XML document (line 6, column 15): it "
+         "refers to U+D800, a lone surrogate, which is not a character."},
+        {"not UTF-8", latin1,
+         "Cannot read \"bad.xml\": it is not a well-formed XML document (line 6, column 10): it "
+         "holds bytes that are not UTF-8 text, and names no other encoding."},
+        {"end tag", document(u"<T><A>x</B></T>"_s).toUtf8(),
+         "Cannot read \"bad.xml\": it is not a well-formed XML document (line 6, column 12): the "
+         "end tag </B> does not close <A> of line 6."},
+        {"odd UTF-16", QByteArray(QStringEncoder("UTF-16LE").encode(document({}))) + "<",
+         "Cannot read \"bad.xml\": it ends in the middle of a UTF-16 character."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(refusal(c.bytes), c.message) << c.what;
 }
