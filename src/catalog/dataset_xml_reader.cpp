@@ -100,21 +100,33 @@ public:
     bool marked() const { return m_marked; }
 
 private:
-    enum class State { Content, Tag, Comment, Cdata, Instruction };
+    // A document type declaration is tracked by its own grammar: a quote in a comment or a
+    // processing instruction inside it is no quote, so nothing after it changes meaning.
+    enum class State {
+        Content,
+        Tag,
+        Comment,
+        Cdata,
+        Instruction,
+        Doctype,           // outside its internal subset
+        Subset,            // its internal subset, between declarations
+        SubsetDeclaration, // a declaration inside the subset, up to its '>'
+    };
     // The bytes of a special character in text at `at`; -1 when more input must be seen.
     qsizetype special(qsizetype at, bool last, bool inCdata);
     qsizetype reference(qsizetype at, bool last);
     qsizetype markup(qsizetype at, bool last);
     qsizetype tag(qsizetype at);
+    qsizetype doctype(qsizetype at, bool last);
     qsizetype until(qsizetype at, bool last, QByteArrayView end);
     // Puts `with` in place of the input's bytes from `from` to `to`.
     void splice(qsizetype from, qsizetype to, QByteArrayView with);
     void splice(qsizetype from, qsizetype to, int code, bool inCdata);
 
     State m_state = State::Content;
+    State m_resume = State::Content; // where a comment or processing instruction returns to
     int m_depth = 0; // elements open: outside the document element text is not rewritten
     bool m_endTag = false;
-    bool m_declaration = false;
     char m_quote = 0;
     char m_previous = 0;
     bool m_marked = false;
@@ -155,6 +167,11 @@ TextRewriter::Fed TextRewriter::feed(QByteArrayView in, bool last, QByteArray& o
             break;
         case State::Comment:
             used = until(at, last, "-->");
+            break;
+        case State::Doctype:
+        case State::Subset:
+        case State::SubsetDeclaration:
+            used = doctype(at, last);
             break;
         case State::Instruction:
             used = until(at, last, "?>");
@@ -219,6 +236,7 @@ qsizetype TextRewriter::markup(qsizetype at, bool last) {
         return -1;
     // Most markup is a plain start or end tag: one byte after the '<' tells.
     const char next = rest.size() > 1 ? rest[1] : '\0';
+    m_resume = State::Content;
     if (next == '?') {
         m_state = State::Instruction;
         return 2;
@@ -232,9 +250,11 @@ qsizetype TextRewriter::markup(qsizetype at, bool last) {
                 return opening.size();
             }
         }
+        m_quote = 0;
+        m_state = State::Doctype;
+        return 2;
     }
     m_endTag = next == '/';
-    m_declaration = next == '!';
     m_quote = 0;
     m_previous = 0;
     m_state = State::Tag;
@@ -254,12 +274,51 @@ qsizetype TextRewriter::tag(qsizetype at) {
         } else if (c == '>') {
             if (m_endTag)
                 --m_depth;
-            else if (!m_declaration && m_previous != '/')
+            else if (m_previous != '/')
                 ++m_depth;
             m_state = State::Content;
             break;
         }
         m_previous = c;
+    }
+    return at - from;
+}
+
+// Passes a document type declaration: quoted literals, and in its internal subset the
+// declarations, comments and processing instructions, each by its own end.
+qsizetype TextRewriter::doctype(qsizetype at, bool last) {
+    const qsizetype from = at;
+    while (at < m_in.size()) {
+        const char c = m_in[at];
+        if (m_quote != 0) {
+            if (c == m_quote)
+                m_quote = 0;
+        } else if (m_state == State::Subset && c == '<') {
+            const QByteArrayView rest = m_in.sliced(at);
+            if (rest.size() < 4 && !last)
+                return at > from ? at - from : -1;
+            m_resume = State::Subset;
+            if (rest.startsWith("<!--")) {
+                m_state = State::Comment;
+                return at + 4 - from;
+            }
+            if (rest.startsWith("<?")) {
+                m_state = State::Instruction;
+                return at + 2 - from;
+            }
+            m_state = State::SubsetDeclaration;
+        } else if (m_state == State::Subset) {
+            if (c == ']')
+                m_state = State::Doctype;
+        } else if (c == '"' || c == '\'') {
+            m_quote = c;
+        } else if (m_state == State::Doctype && c == '[') {
+            m_state = State::Subset;
+        } else if (c == '>') {
+            m_state = m_state == State::SubsetDeclaration ? State::Subset : State::Content;
+            return at + 1 - from;
+        }
+        ++at;
     }
     return at - from;
 }
@@ -271,7 +330,7 @@ qsizetype TextRewriter::until(qsizetype at, bool last, QByteArrayView end) {
     qsizetype take = rest.size();
     if (found >= 0) {
         take = found + end.size();
-        m_state = State::Content;
+        m_state = m_resume;
     } else if (!last) {
         take = std::max<qsizetype>(0, rest.size() - (end.size() - 1));
         if (take == 0)

@@ -154,3 +154,28 @@ TEST(DataSetXmlReading, RefusalsAreOnePlainLineWithThePlace) {
     for (const Case& c : cases)
         EXPECT_EQ(refusal(c.bytes), c.message) << c.what;
 }
+
+// Declarations, comments and processing instructions hide no quote from what follows them: a
+// raw CR and a control character further on read as they stand, whatever came before.
+TEST(DataSetXmlReading, DeclarationsCommentsAndInstructionsChangeNothingAfterThem) {
+    const QString prologs[] = {
+        u"<!DOCTYPE S [ <!-- Bob's catalog --> ]>\n"_s,
+        u"<!DOCTYPE S [ <?note it's mine ?> ]>\n"_s,
+        u"<!DOCTYPE S [ <!ELEMENT S ANY> <!ATTLIST A x CDATA \"it's > here\"> ]>\n"_s,
+        u"<!DOCTYPE S SYSTEM \"bob's.dtd\" [ <!-- \" --> ]>\n"_s,
+        u"<?note it's mine ?>\n<!-- \"quoted' -->\n"_s,
+    };
+    for (const QString& prolog : prologs) {
+        const QByteArray bytes =
+            document(u"<T><A>line1\r\nline2</A><B>&#x1;</B><!-- it's --><?note \" ?></T>"_s, prolog)
+                .toUtf8();
+        try {
+            const DataSet set = parseDataSetXml(bytes, u"prolog.xml"_s);
+            ASSERT_EQ(set.table(0).rowCount(), 1) << prolog.toStdString();
+            EXPECT_EQ(set.table(0).text(0, 0), u"line1\r\nline2"_s) << prolog.toStdString();
+            EXPECT_EQ(set.table(0).text(0, 1), u"\x01"_s) << prolog.toStdString();
+        } catch (const FileFormatError& error) {
+            ADD_FAILURE() << prolog.toStdString() << ": " << error.what();
+        }
+    }
+}
