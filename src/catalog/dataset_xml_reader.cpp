@@ -53,9 +53,14 @@ constexpr const char* kDataNamespaceUtf8 = "urn:schemas-microsoft-com:xml-msdata
 
 constexpr char32_t kMarker = 0x10FFFD; // a private-use character
 // The payload: the marker's partner, kPayload + the control character (white space included),
-// + 0x20/0x21 for FFFE/FFFF, + 0x22 for a space.
+// + 0x20/0x21 for FFFE/FFFF, + 0x22 for a space; these stand for character references. A raw
+// CR has codes of its own, since in text it is white space, which a reference never is, and
+// in a CDATA section it is content.
 constexpr char32_t kPayload = 0x10FF00;
-constexpr int kLastPayload = 0x22;
+constexpr int kSpaceReference = 0x22;
+constexpr int kRawCr = 0x23;
+constexpr int kRawCrInCdata = 0x24;
+constexpr int kLastPayload = kRawCrInCdata;
 const QByteArray kMarkerUtf8("\xF4\x8F\xBF\xBD");
 const QByteArray kDoubleMarkerUtf8 = kMarkerUtf8 + kMarkerUtf8;
 
@@ -71,7 +76,7 @@ int markedReferenceCode(char32_t code) {
     if (code == 0xFFFE || code == 0xFFFF)
         return static_cast<int>(code - 0xFFFE + 0x20);
     if (code == 0x20)
-        return kLastPayload;
+        return kSpaceReference;
     return -1;
 }
 
@@ -343,7 +348,7 @@ qsizetype TextRewriter::special(qsizetype at, bool last, bool inCdata) {
     const QByteArrayView rest = m_in.sliced(at);
     switch (rest[0]) {
     case '\r':
-        splice(at, at + 1, '\r', inCdata);
+        splice(at, at + 1, inCdata ? kRawCrInCdata : kRawCr, inCdata);
         return 1;
     case '\xF4':
         if (rest.size() < 4 && !last)
@@ -404,10 +409,12 @@ qsizetype unescapeCell(QChar* text, qsizetype length) {
                     text[to++] = low;
                 } else if (next < kPayload + 0x20) {
                     text[to++] = QChar(char16_t(next - kPayload));
-                } else if (next < kPayload + kLastPayload) {
+                } else if (next < kPayload + kSpaceReference) {
                     text[to++] = QChar(char16_t(next - kPayload - 0x20 + 0xFFFE));
-                } else {
+                } else if (next == kPayload + kSpaceReference) {
                     text[to++] = u' ';
+                } else {
+                    text[to++] = u'\r';
                 }
                 i += 3;
                 continue;
@@ -416,6 +423,34 @@ qsizetype unescapeCell(QChar* text, qsizetype length) {
         text[to++] = text[i];
     }
     return to;
+}
+
+// What a text node is made of: white space alone (a raw CR among it), white space with
+// references to white-space characters among it, or anything else.
+enum class TextKind { Space, SpaceByReference, Content };
+
+TextKind textKind(const QChar* text, qsizetype length) {
+    const QChar high = QChar::highSurrogate(kMarker);
+    const QChar low = QChar::lowSurrogate(kMarker);
+    TextKind kind = TextKind::Space;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n')
+            continue;
+        if (i + 3 < length && text[i] == high && text[i + 1] == low) {
+            const char32_t next = QChar::surrogateToUcs4(text[i + 2], text[i + 3]);
+            i += 3;
+            if (next == kPayload + kRawCr)
+                continue;
+            if (next == kPayload + kSpaceReference || next == kPayload + u'\t' ||
+                next == kPayload + u'\n' || next == kPayload + u'\r') {
+                kind = TextKind::SpaceByReference;
+                continue;
+            }
+        }
+        return TextKind::Content;
+    }
+    return kind;
 }
 
 // ---- The input: the file as it streams in, decoded and rewritten ----------------------------
@@ -711,13 +746,13 @@ struct Attributes {
         const auto* begin = reinterpret_cast<const char*>(at[5 * i + 3]);
         return {begin, reinterpret_cast<const char*>(at[5 * i + 4]) - begin};
     }
-    // The value of xml:space, or "" without one.
-    QByteArrayView space() const {
+    // The value of xml:space, if the element gives one.
+    std::optional<QByteArrayView> space() const {
         for (int i = 0; i < count; ++i) {
             if (sameText(localName(i), "space") && sameText(prefix(i), "xml"))
                 return value(i);
         }
-        return {};
+        return std::nullopt;
     }
 };
 
@@ -916,11 +951,29 @@ private:
                                     xmlChar* content);
     static void onError(void* context, xmlErrorPtr error);
 
+    static void onComment(void* context, const xmlChar* text);
+    static void onInstruction(void* context, const xmlChar* target, const xmlChar* data);
+
     void startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
     void endElement();
-    void cellText(const char* text, qsizetype length, bool cdata);
     void schemaRead();
+    // The rows part, as the component reads it (see the section on rows).
+    void startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
+    void endRowsElement();
+    bool preserves(Attributes attributes, bool inherited) const;
+    void skip(ParserName name);
+    void checkSkipped(ParserName name);
+    void requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const;
+    QString tableName(qsizetype table) const;
+    QString columnName(qsizetype column) const;
+    RowBuilder& row() { return *m_builders[m_rows.size() - 1]; }
+    void startRow(qsizetype table);
+    void startCell(qsizetype column);
     void endCell();
+    void finishCellText();
+    void cellText(const char* text, qsizetype length, bool cdata);
+    void endTextNode();
+    void breakText();
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void failAt(const QString& what, int line, int column) const;
     [[noreturn]] void failAtParser() const;
@@ -942,12 +995,33 @@ private:
     DataSet m_set;
     std::optional<NameIndex> m_tables;
     std::vector<NameIndex> m_columns;
-    qsizetype m_table = -1; // of the row being read
-    bool m_rowPreserves = false;
-    bool m_inCell = false;
-    bool m_cellPreserves = false;
-    bool m_onlySpace = true;
-    RowBuilder m_row; // the row being read, gathered in place
+    QString m_skipped;            // the element being skipped, for messages
+    std::vector<bool> m_preserve; // xml:space of each element open in the rows part
+
+    struct OpenRow {
+        qsizetype table;
+        int depth;
+    };
+    std::vector<OpenRow> m_rows;                         // a row may hold a row of another table
+    std::vector<std::unique_ptr<RowBuilder>> m_builders; // one per open row, kept for the next
+    // A cell gathers straight into its row's builder, which gathers one cell at a time: a cell
+    // holding another stops gathering while the inner one is read.
+    enum class CellState {
+        Waiting,   // empty so far, and not begun in the builder
+        Gathering, // begun in the builder
+        Done,      // its text is final and handed to the builder
+    };
+    struct OpenCell {
+        qsizetype column;
+        int depth;
+        CellState state;
+    };
+    std::vector<OpenCell> m_cells; // of the innermost row
+    // A cell's text is its first run of text that is not empty: consecutive text and CDATA
+    // nodes, white space alone being no node unless kept by xml:space.
+    enum class Run { None, Taken, Passed };
+    Run m_run = Run::None;
+    qsizetype m_nodeStart = -1; // where the text node being taken began in its cell, or -1
 };
 
 template <typename Handle> void Reader::guarded(void* context, Handle handle) {
@@ -966,11 +1040,13 @@ int Reader::readInput(void* context, char* buffer, int size) {
     return static_cast<int>(static_cast<Reader*>(context)->m_input.read(buffer, size));
 }
 
+// Attributes that a document type's declarations add by default are left out: the component
+// applies none.
 void Reader::onStart(void* context, const xmlChar* localName, const xmlChar*,
-                     const xmlChar* namespaceUri, int, const xmlChar**, int attributeCount, int,
-                     const xmlChar** attributes) {
+                     const xmlChar* namespaceUri, int, const xmlChar**, int attributeCount,
+                     int defaultedCount, const xmlChar** attributes) {
     guarded(context, [&](Reader& reader) {
-        reader.startElement(localName, namespaceUri, {attributeCount, attributes});
+        reader.startElement(localName, namespaceUri, {attributeCount - defaultedCount, attributes});
     });
 }
 
@@ -988,6 +1064,14 @@ void Reader::onCdata(void* context, const xmlChar* text, int length) {
     guarded(context, [&](Reader& reader) {
         reader.cellText(reinterpret_cast<const char*>(text), length, true);
     });
+}
+
+void Reader::onComment(void* context, const xmlChar*) {
+    guarded(context, [](Reader& reader) { reader.breakText(); });
+}
+
+void Reader::onInstruction(void* context, const xmlChar*, const xmlChar*) {
+    guarded(context, [](Reader& reader) { reader.breakText(); });
 }
 
 void Reader::onReference(void* context, const xmlChar* name) {
@@ -1106,6 +1190,7 @@ std::unique_ptr<SchemaNode> schemaNode(ParserName name, const xmlChar* namespace
 void Reader::startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes) {
     if (m_skipping > 0) {
         ++m_skipping;
+        checkSkipped(name);
         return;
     }
     switch (m_stage) {
@@ -1117,6 +1202,8 @@ void Reader::startElement(ParserName name, const xmlChar* namespaceUri, Attribut
             m_schema = schemaNode(name, namespaceUri, attributes);
             m_schemaPath.push_back(m_schema.get());
             m_stage = Stage::Schema;
+        } else {
+            m_preserve.push_back(preserves(attributes, false));
         }
         break;
     case Stage::Schema: {
@@ -1128,34 +1215,8 @@ void Reader::startElement(ParserName name, const xmlChar* namespaceUri, Attribut
         break;
     }
     case Stage::Rows:
-        if (m_depth == 1) {
-            m_table = m_tables->find(name);
-            if (m_table < 0) {
-                m_skipping = 1;
-                return;
-            }
-            m_rowPreserves = attributes.space() == "preserve";
-            m_row.start(m_set.table(m_table).columnCount());
-            m_columns[std::size_t(m_table)].restart();
-        } else if (m_depth == 2) {
-            const qsizetype column = m_columns[std::size_t(m_table)].find(name);
-            // A cell given twice keeps its first value.
-            if (column < 0 || m_row.isSet(column)) {
-                m_skipping = 1;
-                return;
-            }
-            // White space alone counts only when the cell or its row asks for it.
-            const QByteArrayView space = attributes.space();
-            m_cellPreserves = space == "preserve" || (space.isEmpty() && m_rowPreserves);
-            m_onlySpace = true;
-            m_inCell = true;
-            m_row.beginCell(column);
-        } else {
-            // A cell's text is its own character data, without that of nested elements.
-            m_skipping = 1;
-            return;
-        }
-        break;
+        startRowsElement(name, namespaceUri, attributes);
+        return;
     }
     ++m_depth;
 }
@@ -1165,49 +1226,241 @@ void Reader::endElement() {
         --m_skipping;
         return;
     }
-    --m_depth;
     switch (m_stage) {
     case Stage::Document:
         fail(u"it is not a data-set file: the inline schema is missing"_s);
     case Stage::Schema:
+        --m_depth;
         m_schemaPath.pop_back();
         if (m_schemaPath.empty())
             schemaRead();
         break;
     case Stage::Rows:
-        if (m_depth == 2)
-            endCell();
-        else if (m_depth == 1)
-            m_set.table(m_table).appendRow(m_row.finish());
+        endRowsElement();
         break;
     }
 }
 
-// XML's white space: what alone makes an element's text empty unless it asks to keep it.
-bool onlySpace(const char* text, qsizetype length) {
-    for (qsizetype i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            return false;
+// ---- Rows: what the component reads of them -------------------------------------------------
+//
+// Under the document element, an element named like a table is a row; inside a row, an element
+// named like one of its table's columns is a cell, wherever it stands, and the first given of
+// a column counts. An element of no meaning inside a cell is passed through: its text is the
+// cell's. A cell's text is its first run of text that is not empty; a comment, a processing
+// instruction or an element ends a run. Where the component's reading is not certain, or
+// would need the file read twice, the file is refused rather than read otherwise.
+
+void Reader::startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes) {
+    endTextNode();
+    m_run = Run::None;
+    const bool preserve = preserves(attributes, m_preserve.back());
+    if (m_rows.empty()) {
+        if (sameText(namespaceUri, kSchemaNamespaceUtf8) && sameText(name, "schema"))
+            fail(u"it holds a second inline schema"_s);
+        const qsizetype table = m_depth == 1 ? m_tables->find(name) : -1;
+        if (table < 0)
+            return skip(name);
+        requireNoNamespace(name, namespaceUri);
+        ++m_depth;
+        m_preserve.push_back(preserve);
+        startRow(table);
+        return;
     }
-    return true;
+    const qsizetype column = m_columns[std::size_t(m_rows.back().table)].find(name);
+    const qsizetype table = column < 0 ? m_tables->find(name) : -1;
+    if (column >= 0) {
+        requireNoNamespace(name, namespaceUri);
+        for (const OpenCell& cell : m_cells) {
+            if (cell.column == column)
+                fail(u"the cell \""_s + columnName(column) + u"\" holds a cell of its own name"_s);
+        }
+        if (row().isSet(column)) {
+            if (!m_cells.empty())
+                fail(u"the cell \""_s + columnName(m_cells.back().column) +
+                     u"\" holds a second cell \""_s + columnName(column) + u"\" of its row"_s);
+            return skip(name); // a cell given twice keeps its first value
+        }
+    } else if (table >= 0) {
+        requireNoNamespace(name, namespaceUri);
+        if (!m_cells.empty())
+            fail(u"the cell \""_s + columnName(m_cells.back().column) + u"\" holds a row of \""_s +
+                 tableName(table) + u'"');
+        for (const OpenRow& open : m_rows) {
+            if (open.table == table)
+                fail(u"a row of \""_s + tableName(table) + u"\" holds a row of the same table"_s);
+        }
+    } else if (m_cells.empty()) {
+        return skip(name);
+    }
+    ++m_depth;
+    m_preserve.push_back(preserve);
+    if (column >= 0)
+        startCell(column);
+    else if (table >= 0)
+        startRow(table);
 }
 
-// A CDATA section is text as written, never white space to drop.
-void Reader::cellText(const char* text, qsizetype length, bool cdata) {
-    if (!m_inCell || m_skipping > 0)
+void Reader::endRowsElement() {
+    endTextNode();
+    m_run = Run::None;
+    if (!m_cells.empty() && m_cells.back().depth == m_depth) {
+        endCell();
+    } else if (!m_rows.empty() && m_rows.back().depth == m_depth) {
+        m_set.table(m_rows.back().table).appendRow(row().finish());
+        m_rows.pop_back();
+    }
+    --m_depth;
+    m_preserve.pop_back();
+}
+
+// Whether white space alone is text inside an element: its xml:space, else its parent's.
+bool Reader::preserves(Attributes attributes, bool inherited) const {
+    const std::optional<QByteArrayView> space = attributes.space();
+    if (!space)
+        return inherited;
+    if (*space == "preserve")
+        return true;
+    if (*space == "default")
+        return false;
+    fail(u"xml:space is \""_s + QString::fromUtf8(*space) +
+         u"\", where only \"preserve\" or \"default\" means something"_s);
+}
+
+// Passes over an element of no meaning with all it holds. Should it hold what the component
+// may take for rows or cells, the file is refused: whether it looks inside is not certain.
+void Reader::skip(ParserName name) {
+    m_skipping = 1;
+    m_skipped = textOf(name);
+    checkSkipped(name);
+}
+
+void Reader::checkSkipped(ParserName name) {
+    if (m_stage != Stage::Rows)
         return;
-    m_row.appendUtf8(text, length);
-    m_onlySpace = m_onlySpace && !cdata && onlySpace(text, length);
+    const qsizetype table = m_tables->find(name);
+    const qsizetype column =
+        m_rows.empty() ? -1 : m_columns[std::size_t(m_rows.back().table)].find(name);
+    if ((table >= 0 || column >= 0) && m_skipping > 1)
+        fail(u"the element \""_s + m_skipped +
+             u"\", which means nothing here, holds an element \""_s + textOf(name) +
+             u"\" named like a "_s + (column >= 0 ? u"cell"_s : u"row"_s));
+}
+
+void Reader::requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const {
+    if (namespaceUri != nullptr && *namespaceUri != 0)
+        fail(u"the element \""_s + textOf(name) + u"\" is in the namespace \""_s +
+             textOf(namespaceUri) + u"\", which the schema does not give its rows"_s);
+}
+
+QString Reader::tableName(qsizetype table) const {
+    return m_set.table(table).name();
+}
+
+QString Reader::columnName(qsizetype column) const {
+    return m_set.table(m_rows.back().table).columnNames().at(column);
+}
+
+void Reader::startRow(qsizetype table) {
+    if (m_builders.size() <= m_rows.size())
+        m_builders.push_back(std::make_unique<RowBuilder>());
+    m_rows.push_back({table, m_depth});
+    row().start(m_set.table(table).columnCount());
+    m_columns[std::size_t(table)].restart();
+}
+
+void Reader::startCell(qsizetype column) {
+    if (!m_cells.empty()) {
+        // The cell around stops gathering: its text is final unless it has none yet.
+        OpenCell& outer = m_cells.back();
+        if (outer.state == CellState::Gathering && row().cellLength() > 0) {
+            finishCellText();
+            row().endCell();
+            outer.state = CellState::Done;
+        } else if (outer.state == CellState::Gathering) {
+            outer.state = CellState::Waiting;
+        }
+    }
+    m_cells.push_back({column, m_depth, CellState::Waiting});
 }
 
 void Reader::endCell() {
-    m_inCell = false;
-    if (m_onlySpace && !m_cellPreserves)
-        m_row.truncateCell(0);
-    else if (m_input.marked())
-        m_row.truncateCell(unescapeCell(m_row.cellData(), m_row.cellLength()));
-    m_row.endCell();
+    const OpenCell cell = m_cells.back();
+    m_cells.pop_back();
+    switch (cell.state) {
+    case CellState::Waiting:
+        row().beginCell(cell.column);
+        row().endCell();
+        break;
+    case CellState::Gathering:
+        finishCellText();
+        row().endCell();
+        break;
+    case CellState::Done:
+        break;
+    }
+}
+
+void Reader::finishCellText() {
+    if (m_input.marked())
+        row().truncateCell(unescapeCell(row().cellData(), row().cellLength()));
+}
+
+void Reader::cellText(const char* text, qsizetype length, bool cdata) {
+    if (m_skipping > 0 || m_cells.empty() || m_cells.back().state == CellState::Done)
+        return;
+    if (!cdata && m_nodeStart >= 0) {
+        row().appendUtf8(text, length);
+        return;
+    }
+    if (cdata)
+        endTextNode();
+    OpenCell& cell = m_cells.back();
+    const bool empty = cell.state == CellState::Waiting || row().cellLength() == 0;
+    if (m_run == Run::Passed || (m_run == Run::None && !empty)) {
+        if (cdata)
+            m_run = Run::Passed;
+        return;
+    }
+    if (cell.state == CellState::Waiting) {
+        row().beginCell(cell.column);
+        cell.state = CellState::Gathering;
+    }
+    if (cdata)
+        m_run = Run::Taken;
+    else
+        m_nodeStart = row().cellLength();
+    row().appendUtf8(text, length);
+}
+
+// A text node has ended: white space alone is no node, unless xml:space keeps it.
+void Reader::endTextNode() {
+    if (m_nodeStart < 0)
+        return;
+    const qsizetype start = std::exchange(m_nodeStart, -1);
+    if (m_preserve.back()) {
+        m_run = Run::Taken;
+        return;
+    }
+    RowBuilder& builder = row();
+    switch (textKind(builder.cellData() + start, builder.cellLength() - start)) {
+    case TextKind::Content:
+        m_run = Run::Taken;
+        break;
+    case TextKind::Space:
+        builder.truncateCell(start);
+        break;
+    case TextKind::SpaceByReference:
+        fail(u"the cell \""_s + columnName(m_cells.back().column) +
+             u"\" holds only white space, some of it written as character references such as "
+             "&#x20;: write it as it is, or mark the cell xml:space=\"preserve\""_s);
+    }
+}
+
+void Reader::breakText() {
+    if (m_stage != Stage::Rows || m_skipping > 0)
+        return;
+    endTextNode();
+    m_run = Run::None;
 }
 
 void Reader::schemaRead() {
@@ -1323,6 +1576,8 @@ DataSet Reader::read() {
     handler.characters = onText;
     handler.ignorableWhitespace = onText;
     handler.cdataBlock = onCdata;
+    handler.comment = onComment;
+    handler.processingInstruction = onInstruction;
     handler.reference = onReference;
     handler.entityDecl = onEntityDeclaration;
     handler.serror = onError;

@@ -69,7 +69,8 @@ DataSet fourByteRuns() {
     return set;
 }
 
-// A data set "S" of one table T with columns A and B; `rows` follow the schema.
+// A data set "S" of a table T with columns A and B and a table U with column C; `rows`
+// follow the schema.
 QString document(const QString& rows, const QString& beforeRoot = {}) {
     return u"<?xml version=\"1.0\" standalone=\"yes\"?>\n"_s + beforeRoot +
            u"<S>\n  <xs:schema id=\"S\" xmlns=\"\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
@@ -79,6 +80,9 @@ QString document(const QString& rows, const QString& beforeRoot = {}) {
            "<xs:element name=\"T\"><xs:complexType><xs:sequence>"
            "<xs:element name=\"A\" type=\"xs:string\" minOccurs=\"0\" />"
            "<xs:element name=\"B\" type=\"xs:string\" minOccurs=\"0\" />"
+           "</xs:sequence></xs:complexType></xs:element>"
+           "<xs:element name=\"U\"><xs:complexType><xs:sequence>"
+           "<xs:element name=\"C\" type=\"xs:string\" minOccurs=\"0\" />"
            "</xs:sequence></xs:complexType></xs:element>"
            "</xs:choice></xs:complexType></xs:element>\n  </xs:schema>\n"_s +
            rows + u"\n</S>"_s;
@@ -91,6 +95,20 @@ std::string refusal(const QByteArray& bytes) {
         return error.what();
     }
     return "(read)";
+}
+
+// Each table's rows, one line each: "T: a|b" with "-" for an unset cell.
+std::string listing(const DataSet& set) {
+    QString text;
+    for (const DataTable& table : set.tables()) {
+        for (qsizetype r = 0; r < table.rowCount(); ++r) {
+            QStringList cells;
+            for (qsizetype c = 0; c < table.columnCount(); ++c)
+                cells.append(table.row(r).isSet(c) ? table.text(r, c) : u"-"_s);
+            text += table.name() + u": "_s + cells.join(u'|') + u'\n';
+        }
+    }
+    return text.toStdString();
 }
 
 } // namespace
@@ -177,5 +195,87 @@ TEST(DataSetXmlReading, DeclarationsCommentsAndInstructionsChangeNothingAfterThe
         } catch (const FileFormatError& error) {
             ADD_FAILURE() << prolog.toStdString() << ": " << error.what();
         }
+    }
+}
+
+// White space, CDATA and content nested in cells and rows read as the component reads them.
+TEST(DataSetXmlReading, NestedContentWhiteSpaceAndCdataReadAsTheComponentReadsThem) {
+    struct Case {
+        QString rows;
+        std::string listing;
+    };
+    const Case cases[] = {
+        // Taken from the platform's data-set component reading these files.
+        {u"<T>\r\n    <A>\r\n    </A>\r\n  </T>"_s, "T: |-\n"},
+        {u"<T><A> <![CDATA[x]]></A></T>"_s, "T: x|-\n"},
+        {u"<T><A> <![CDATA[]]> </A></T>"_s, "T: |-\n"},
+        {u"<T><A>ab<!-- c -->cd</A></T>"_s, "T: ab|-\n"},
+        {u"<T><A><n>inner</n>tail</A></T>"_s, "T: inner|-\n"},
+        {u"<T><A>Costar 725<B>Case 3</B></A><B>Case 5</B></T>"_s, "T: Costar 725|Case 3\n"},
+        {u"<T><A>a</A><U><C>c</C></U><B>b</B></T>"_s, "T: a|b\nU: c\n"},
+        {u"<T><A>line1\r\nline2</A></T>"_s, "T: line1\r\nline2|-\n"},
+        // What follows from the same reading: white space alone is no text unless xml:space
+        // keeps it; a cell's text is its first run of text and CDATA that is not empty.
+        {u"<T><A>\r</A><B/></T>"_s, "T: |\n"},
+        {u"<T><A>  <!-- c -->\t<?pi?>\n</A></T>"_s, "T: |-\n"},
+        {u"<T><A><!-- c -->ab</A></T>"_s, "T: ab|-\n"},
+        {u"<T><A>a <![CDATA[x]]> b<![CDATA[]]>  </A></T>"_s, "T: a x b|-\n"},
+        {u"<T><A><![CDATA[]]><!-- c -->x</A></T>"_s, "T: x|-\n"},
+        {u"<T><A>x<n>inner</n>tail</A></T>"_s, "T: x|-\n"},
+        {u"<T><A><![CDATA[c\rd]]></A></T>"_s, "T: c\rd|-\n"},
+        {u"<T><A>&#xA0;</A><B>&#x1;</B></T>"_s, "T: \u00A0|\x01\n"},
+        {u"<T><A xml:space=\"preserve\"> <![CDATA[x]]></A></T>"_s, "T:  x|-\n"},
+        {u"<T xml:space=\"preserve\"><A> </A><B xml:space=\"default\"> </B></T>"_s, "T:  |\n"},
+        {u"<T><X><Y/></X><A>a</A></T><Other>x</Other>"_s, "T: a|-\n"},
+        {u"<T><A><B>b</B>tail</A></T>"_s, "T: tail|b\n"},
+    };
+    for (const Case& c : cases) {
+        try {
+            EXPECT_EQ(listing(parseDataSetXml(document(c.rows).toUtf8(), u"nested.xml"_s)),
+                      c.listing)
+                << c.rows.toStdString();
+        } catch (const FileFormatError& error) {
+            ADD_FAILURE() << c.rows.toStdString() << ": " << error.what();
+        }
+    }
+    // An internal document type's attribute default is not applied.
+    const QString doctype =
+        u"<!DOCTYPE S [<!ATTLIST A xml:space (default|preserve) \"preserve\">]>\n"_s;
+    EXPECT_EQ(
+        listing(parseDataSetXml(document(u"<T><A>  </A></T>"_s, doctype).toUtf8(), u"dtd.xml"_s)),
+        "T: |-\n");
+}
+
+// Where the component's reading would need the file read twice, or is not certain, the file
+// is refused with what and where.
+TEST(DataSetXmlReading, NestingWhoseReadingIsUncertainIsRefused) {
+    struct Case {
+        QString rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"<T><A>x</A><T><A>y</A></T></T>"_s, "a row of \"T\" holds a row of the same table"},
+        {u"<T><A>x<U><C>c</C></U></A></T>"_s, "the cell \"A\" holds a row of \"U\""},
+        {u"<T><A><A>in</A></A></T>"_s, "the cell \"A\" holds a cell of its own name"},
+        {u"<T><B>b</B><A><B>again</B></A></T>"_s,
+         "the cell \"A\" holds a second cell \"B\" of its row"},
+        {u"<T><X><A>x</A></X></T>"_s,
+         "the element \"X\", which means nothing here, holds an element \"A\" named like a cell"},
+        {u"<T><A>1</A><A><B>2</B></A></T>"_s,
+         "the element \"A\", which means nothing here, holds an element \"B\" named like a cell"},
+        {u"<Other><T><A>x</A></T></Other>"_s,
+         "the element \"Other\", which means nothing here, holds an element \"T\" named like a "
+         "row"},
+        {u"<T><A>&#x20;</A></T>"_s, "the cell \"A\" holds only white space, some of it written as "
+                                    "character references"},
+        {u"<T><A> &#9;\n</A></T>"_s, "holds only white space"},
+        {u"<T><A xml:space=\"keep\">x</A></T>"_s, "xml:space is \"keep\""},
+        {u"<p:T xmlns:p=\"urn:p\"><A>x</A></p:T>"_s, "the element \"T\" is in the namespace"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = refusal(document(c.rows).toUtf8());
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.rows.toStdString() << "\n"
+                                                              << message;
+        EXPECT_NE(message.find("(line "), std::string::npos) << message;
     }
 }
