@@ -699,6 +699,22 @@ void XmlInput::refill() {
 
 // ---- The inline schema ---------------------------------------------------------------------
 
+// The attributes of a schema's elements that reading knows. Any other attribute in no
+// namespace or in the component's namespace may change what the schema means, so the schema is
+// understood whole or refused: a table or column is never dropped for want of understanding.
+enum SchemaAttribute : quint16 {
+    NameAttribute = 1 << 0,
+    RefAttribute = 1 << 1,
+    TypeAttribute = 1 << 2,
+    MinOccursAttribute = 1 << 3,
+    MaxOccursAttribute = 1 << 4,
+    IdAttribute = 1 << 5,
+    SchemaDefaultsAttribute = 1 << 6, // elementFormDefault, version and the like
+    IsDataSetAttribute = 1 << 7,
+    LocaleAttribute = 1 << 8,    // msdata:Locale, msdata:UseCurrentLocale
+    SetOptionAttribute = 1 << 9, // msdata:MainDataTable, CaseSensitive, EnforceConstraints
+};
+
 // One element of the schema with only the attributes reading needs: a schema of 20,000
 // columns must not cost a copy of every attribute of every declaration.
 struct SchemaNode {
@@ -708,6 +724,12 @@ struct SchemaNode {
     std::optional<QString> ref;    // ref=
     QString isDataSet;             // msdata:IsDataSet=
     std::optional<QString> locale; // msdata:Locale=
+    quint16 attributes = 0;        // the SchemaAttributes given
+    QString unknownAttribute;      // the first attribute reading does not know, as written
+    bool stringType = false;       // type= names the schema's string type
+    bool maxOccursOne = true;      // maxOccurs= is absent or 1
+    int line = 0;
+    int column = 0;
     std::vector<std::unique_ptr<SchemaNode>> children;
 
     bool isXs(QStringView local) const { return inSchemaNamespace && name == local; }
@@ -977,6 +999,12 @@ private:
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void failAt(const QString& what, int line, int column) const;
     [[noreturn]] void failAtParser() const;
+    std::unique_ptr<SchemaNode> schemaNode(ParserName name, const xmlChar* namespaceUri,
+                                           const Attributes& attributes) const;
+    void schemaText(const char* text, qsizetype length, bool cdata) const;
+    void checkSchemaNode(const SchemaNode& node, quint16 attributes,
+                         std::initializer_list<QStringView> children) const;
+    [[noreturn]] void failAtNode(const SchemaNode& node, const QString& what) const;
     DataSet datasetFromSchema(const SchemaNode& schema) const;
     DataTable tableFromSchema(const SchemaNode& node, QSet<QString>& tableNames) const;
 
@@ -991,6 +1019,7 @@ private:
     int m_depth = 0;       // elements open and not skipped
     qint64 m_skipping = 0; // elements open inside one being skipped, itself included
     std::unique_ptr<SchemaNode> m_schema;
+    QString m_schemaPrefix; // the prefix the schema's own elements bear, for its type names
     std::vector<SchemaNode*> m_schemaPath; // the schema's open elements
     DataSet m_set;
     std::optional<NameIndex> m_tables;
@@ -1042,10 +1071,12 @@ int Reader::readInput(void* context, char* buffer, int size) {
 
 // Attributes that a document type's declarations add by default are left out: the component
 // applies none.
-void Reader::onStart(void* context, const xmlChar* localName, const xmlChar*,
+void Reader::onStart(void* context, const xmlChar* localName, const xmlChar* prefix,
                      const xmlChar* namespaceUri, int, const xmlChar**, int attributeCount,
                      int defaultedCount, const xmlChar** attributes) {
     guarded(context, [&](Reader& reader) {
+        if (reader.m_stage == Stage::Document && reader.m_depth > 0)
+            reader.m_schemaPrefix = textOf(prefix);
         reader.startElement(localName, namespaceUri, {attributeCount - defaultedCount, attributes});
     });
 }
@@ -1056,12 +1087,16 @@ void Reader::onEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*
 
 void Reader::onText(void* context, const xmlChar* text, int length) {
     guarded(context, [&](Reader& reader) {
+        if (reader.m_stage == Stage::Schema)
+            reader.schemaText(reinterpret_cast<const char*>(text), length, false);
         reader.cellText(reinterpret_cast<const char*>(text), length, false);
     });
 }
 
 void Reader::onCdata(void* context, const xmlChar* text, int length) {
     guarded(context, [&](Reader& reader) {
+        if (reader.m_stage == Stage::Schema)
+            reader.schemaText(reinterpret_cast<const char*>(text), length, true);
         reader.cellText(reinterpret_cast<const char*>(text), length, true);
     });
 }
@@ -1164,25 +1199,113 @@ void Reader::failAtParser() const {
                           QString::number(m_error->column) + u"): "_s + why + u'.');
 }
 
-// One element of the schema, with the attributes reading needs.
-std::unique_ptr<SchemaNode> schemaNode(ParserName name, const xmlChar* namespaceUri,
-                                       const Attributes& attributes) {
+// Whether `text` is a name without a colon, as XML Schema wants the names it declares.
+bool isNonColonName(QStringView text) {
+    if (text.isEmpty() || !(text[0].isLetter() || text[0] == u'_'))
+        return false;
+    return std::all_of(text.begin() + 1, text.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'-' || c == u'.' ||
+               c.unicode() == 0xB7;
+    });
+}
+
+bool isOccurs(QStringView text, bool maximum) {
+    const QStringView value = text.trimmed();
+    if (maximum && value == u"unbounded")
+        return true;
+    return !value.isEmpty() &&
+           std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool isBoolean(QStringView text) {
+    return text.compare(u"true", Qt::CaseInsensitive) == 0 ||
+           text.compare(u"false", Qt::CaseInsensitive) == 0;
+}
+
+// One element of the schema, with the attributes reading needs; values that cannot mean
+// anything refuse the file at once, with their place.
+std::unique_ptr<SchemaNode> Reader::schemaNode(ParserName name, const xmlChar* namespaceUri,
+                                               const Attributes& attributes) const {
     auto node = std::make_unique<SchemaNode>();
     node->inSchemaNamespace = sameText(namespaceUri, kSchemaNamespaceUtf8);
     node->name = textOf(name);
+    node->line = xmlSAX2GetLineNumber(m_parser);
+    node->column = xmlSAX2GetColumnNumber(m_parser);
+    auto refuse = [&](const QString& attribute, const QString& value, const QString& why) {
+        failAt(u"its schema gives <xs:"_s + node->name + u"> the "_s + attribute + u" \""_s +
+                   value + u"\", "_s + why,
+               node->line, node->column);
+    };
     for (int i = 0; i < attributes.count; ++i) {
         const ParserName local = attributes.localName(i);
         const QString value = QString::fromUtf8(attributes.value(i));
-        if (attributes.prefix(i) == nullptr && sameText(local, "name"))
-            node->nameAttribute = value;
-        else if (attributes.prefix(i) == nullptr && sameText(local, "ref"))
-            node->ref = value;
-        else if (sameText(attributes.namespaceUri(i), kDataNamespaceUtf8) &&
-                 sameText(local, "IsDataSet"))
-            node->isDataSet = value;
-        else if (sameText(attributes.namespaceUri(i), kDataNamespaceUtf8) &&
-                 sameText(local, "Locale"))
-            node->locale = value;
+        const xmlChar* space = attributes.namespaceUri(i);
+        quint16 known = 0;
+        if (space == nullptr) {
+            const QByteArrayView key(reinterpret_cast<const char*>(local));
+            if (key == "name") {
+                known = NameAttribute;
+                node->nameAttribute = value;
+                if (!isNonColonName(value))
+                    refuse(u"name"_s, value, u"which is not a name XML allows"_s);
+            } else if (key == "ref") {
+                known = RefAttribute;
+                node->ref = value;
+                const QStringView refLocal = QStringView(value).mid(value.indexOf(u':') + 1);
+                if (!isNonColonName(refLocal) ||
+                    (value.contains(u':') && !isNonColonName(value.left(value.indexOf(u':')))))
+                    refuse(u"ref"_s, value, u"which is not a name XML allows"_s);
+            } else if (key == "type") {
+                known = TypeAttribute;
+                node->stringType =
+                    value ==
+                    (m_schemaPrefix.isEmpty() ? u"string"_s : m_schemaPrefix + u":string"_s);
+            } else if (key == "minOccurs" || key == "maxOccurs") {
+                const bool maximum = key == "maxOccurs";
+                known = maximum ? MaxOccursAttribute : MinOccursAttribute;
+                if (!isOccurs(value, maximum))
+                    refuse(textOf(local), value, u"which is not a count"_s);
+                if (maximum)
+                    node->maxOccursOne = value.trimmed() == u"1";
+            } else if (key == "id") {
+                known = IdAttribute;
+                if (!isNonColonName(value))
+                    refuse(u"id"_s, value, u"which is not a name XML allows"_s);
+            } else if (key == "targetNamespace") {
+                if (!value.isEmpty())
+                    refuse(u"targetNamespace"_s, value,
+                           u"and this program reads data sets in no namespace only"_s);
+                known = SchemaDefaultsAttribute;
+            } else if (key == "elementFormDefault" || key == "attributeFormDefault" ||
+                       key == "version" || key == "blockDefault" || key == "finalDefault") {
+                known = SchemaDefaultsAttribute;
+            }
+        } else if (sameText(space, kDataNamespaceUtf8)) {
+            const QByteArrayView key(reinterpret_cast<const char*>(local));
+            if (key == "IsDataSet") {
+                known = IsDataSetAttribute;
+                node->isDataSet = value;
+            } else if (key == "Locale") {
+                known = LocaleAttribute;
+                node->locale = value;
+            } else if (key == "UseCurrentLocale" || key == "CaseSensitive" ||
+                       key == "EnforceConstraints") {
+                known = key == "UseCurrentLocale" ? LocaleAttribute : SetOptionAttribute;
+            } else if (key == "MainDataTable") {
+                known = SetOptionAttribute;
+            }
+            if (known == IsDataSetAttribute ||
+                (known != 0 && key != "Locale" && key != "MainDataTable")) {
+                if (!isBoolean(value))
+                    refuse(u"msdata:"_s + textOf(local), value,
+                           u"which is neither true nor false"_s);
+            }
+        } else {
+            continue; // other namespaces annotate; they change nothing
+        }
+        if (known == 0 && node->unknownAttribute.isEmpty())
+            node->unknownAttribute = (space == nullptr ? QString() : u"msdata:"_s) + textOf(local);
+        node->attributes |= known;
     }
     return node;
 }
@@ -1485,30 +1608,137 @@ void Reader::schemaRead() {
     m_stage = Stage::Rows;
 }
 
+void Reader::failAtNode(const SchemaNode& node, const QString& what) const {
+    failAt(u"its schema "_s + what, node.line, node.column);
+}
+
+// What a schema attribute is called, for a message.
+QString schemaAttributeName(quint16 attribute) {
+    static const std::pair<quint16, const char16_t*> kNames[] = {
+        {NameAttribute, u"name"},
+        {RefAttribute, u"ref"},
+        {TypeAttribute, u"type"},
+        {MinOccursAttribute, u"minOccurs"},
+        {MaxOccursAttribute, u"maxOccurs"},
+        {IdAttribute, u"id"},
+        {SchemaDefaultsAttribute, u"a schema default"},
+        {IsDataSetAttribute, u"msdata:IsDataSet"},
+        {LocaleAttribute, u"msdata:Locale"},
+        {SetOptionAttribute, u"a data-set option"},
+    };
+    for (const auto& [bit, name] : kNames) {
+        if ((attribute & bit) != 0)
+            return QString::fromUtf16(name);
+    }
+    return {};
+}
+
+// Refuses a schema element with an attribute or a child that reading does not expect where it
+// stands. Annotations may stand anywhere and say anything, except where they would carry
+// relations or constraints.
+void Reader::checkSchemaNode(const SchemaNode& node, quint16 attributes,
+                             std::initializer_list<QStringView> children) const {
+    const QString element = u"<xs:"_s + node.name + u'>';
+    if (!node.unknownAttribute.isEmpty())
+        failAtNode(node, u"gives "_s + element + u" the attribute \""_s + node.unknownAttribute +
+                             u"\", which this program cannot read"_s);
+    if (const quint16 unexpected = node.attributes & ~attributes; unexpected != 0)
+        failAtNode(node, u"gives "_s + element + u" the attribute "_s +
+                             schemaAttributeName(unexpected) +
+                             u", which this program cannot read there"_s);
+    for (const auto& child : node.children) {
+        if (!child->inSchemaNamespace)
+            failAtNode(*child, u"holds <"_s + child->name + u">, which is no part of XML Schema"_s);
+        if (child->name == u"annotation") {
+            for (const auto& part : child->children) {
+                if (!part->isXs(u"documentation"))
+                    failAtNode(*part, u"holds <xs:"_s + part->name +
+                                          u"> in an annotation, "
+                                          "which this program cannot read"_s);
+            }
+            continue;
+        }
+        if (std::find(children.begin(), children.end(), QStringView(child->name)) == children.end())
+            failAtNode(*child, u"holds <xs:"_s + child->name + u"> inside "_s + element +
+                                   u", which this program cannot read"_s);
+        const auto same = std::count_if(node.children.begin(), node.children.end(),
+                                        [&](const auto& c) { return c->isXs(child->name); });
+        if (same > 1 && child->name != u"element")
+            failAtNode(*child,
+                       u"gives "_s + element + u" more than one <xs:"_s + child->name + u'>');
+    }
+}
+
+// A schema holds no text but white space, outside its documentation.
+void Reader::schemaText(const char* text, qsizetype length, bool cdata) const {
+    for (const SchemaNode* open : m_schemaPath) {
+        if (open->isXs(u"annotation"))
+            return;
+    }
+    bool space = !cdata;
+    if (space && QByteArrayView(text, length).contains('\xF4')) {
+        // White space carried past the parser by the pre-pass stays white space.
+        const QString decoded = QString::fromUtf8(text, length);
+        for (const char32_t c : QStringView(decoded).toUcs4()) {
+            const bool carried = c == kMarker || c == kPayload + kRawCr ||
+                                 c == kPayload + kSpaceReference || c == kPayload + u'\t' ||
+                                 c == kPayload + u'\n' || c == kPayload + u'\r';
+            space = space && (c == u' ' || c == u'\t' || c == u'\n' || carried);
+        }
+    } else if (space) {
+        space = std::all_of(text, text + length,
+                            [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
+    }
+    if (!space)
+        fail(u"its schema holds text inside <xs:"_s + m_schemaPath.back()->name +
+             u">, where only declarations may stand"_s);
+}
+
 DataTable Reader::tableFromSchema(const SchemaNode& node, QSet<QString>& tableNames) const {
+    checkSchemaNode(node,
+                    NameAttribute | MinOccursAttribute | MaxOccursAttribute | IdAttribute |
+                        LocaleAttribute | SetOptionAttribute,
+                    {u"complexType"});
     DataTable table(decodeXmlName(node.nameAttribute));
     if (table.name().isEmpty())
-        fail(u"its schema declares a table without a name"_s);
+        failAtNode(node, u"declares a table without a name"_s);
     if (tableNames.contains(table.name()))
-        fail(u"its schema declares the table \""_s + table.name() + u"\" twice"_s);
+        failAtNode(node, u"declares the table \""_s + table.name() + u"\" twice"_s);
     tableNames.insert(table.name());
     const SchemaNode* type = node.child(u"complexType");
-    const SchemaNode* sequence = type ? type->child(u"sequence") : nullptr;
+    if (type == nullptr)
+        failAtNode(node, u"declares the table \""_s + table.name() + u"\" without its columns"_s);
+    checkSchemaNode(*type, IdAttribute, {u"sequence"});
+    const SchemaNode* sequence = type->child(u"sequence");
     if (sequence == nullptr)
         return table;
+    checkSchemaNode(*sequence, IdAttribute | MinOccursAttribute | MaxOccursAttribute, {u"element"});
     for (const auto& column : sequence->children) {
-        if (!column->isXs(u"element") || column->nameAttribute.isEmpty())
+        if (!column->isXs(u"element"))
             continue;
+        checkSchemaNode(*column,
+                        NameAttribute | TypeAttribute | MinOccursAttribute | MaxOccursAttribute |
+                            IdAttribute,
+                        {});
+        if (column->nameAttribute.isEmpty())
+            failAtNode(*column,
+                       u"declares a column of table \""_s + table.name() + u"\" without a name"_s);
         const QString name = decodeXmlName(column->nameAttribute);
+        if (!column->stringType)
+            failAtNode(*column,
+                       u"gives the column \""_s + name + u"\" a type other than text, or none"_s);
+        if (!column->maxOccursOne)
+            failAtNode(*column, u"lets the column \""_s + name + u"\" repeat in a row"_s);
         if (table.hasColumn(name))
-            fail(u"its schema declares the column \""_s + name + u"\" twice in table \""_s +
-                 table.name() + u'"');
+            failAtNode(*column, u"declares the column \""_s + name + u"\" twice in table \""_s +
+                                    table.name() + u'"');
         table.addColumn(name);
     }
     return table;
 }
 
 DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
+    checkSchemaNode(schema, IdAttribute | SchemaDefaultsAttribute, {u"element"});
     // The data set is the global element marked IsDataSet; its choice lists the tables,
     // inline or by reference to another global element.
     QHash<QString, const SchemaNode*> globals;
@@ -1517,27 +1747,51 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
     for (const auto& child : schema.children) {
         if (!child->isXs(u"element"))
             continue;
+        if (child->nameAttribute.isEmpty())
+            failAtNode(*child, u"declares an element without a name"_s);
+        if (globals.contains(child->nameAttribute))
+            failAtNode(*child, u"declares the element \""_s + child->nameAttribute + u"\" twice"_s);
         globals.insert(child->nameAttribute, child.get());
         globalOrder.insert(child.get(), globalOrder.size());
-        if (child->isDataSet.compare(u"true", Qt::CaseInsensitive) == 0)
+        if (child->isDataSet.compare(u"true", Qt::CaseInsensitive) == 0) {
+            if (setElement != nullptr)
+                failAtNode(*child, u"declares two data sets"_s);
             setElement = child.get();
+        }
     }
     if (setElement == nullptr)
         fail(u"its schema does not describe a data set"_s);
 
+    checkSchemaNode(*setElement,
+                    NameAttribute | IdAttribute | IsDataSetAttribute | LocaleAttribute |
+                        SetOptionAttribute,
+                    {u"complexType"});
     DataSet set(decodeXmlName(setElement->nameAttribute));
     if (setElement->locale)
         set.setLocale(*setElement->locale);
     const SchemaNode* type = setElement->child(u"complexType");
+    if (type != nullptr)
+        checkSchemaNode(*type, IdAttribute, {u"choice", u"sequence"});
     const SchemaNode* choice = type ? type->child(u"choice") : nullptr;
     if (choice == nullptr && type != nullptr)
         choice = type->child(u"sequence");
-    if (choice == nullptr)
+    if (type != nullptr && type->child(u"choice") != nullptr && type->child(u"sequence") != nullptr)
+        failAtNode(*type, u"gives the data set both a choice and a sequence of tables"_s);
+    // Every other global element must be a table of the set: one standing apart would be read
+    // as a table of its own by the component, or not, in ways not certain.
+    QSet<const SchemaNode*> referredOnce;
+    if (choice == nullptr) {
+        for (const auto& child : schema.children) {
+            if (child->isXs(u"element") && child.get() != setElement)
+                failAtNode(*child, u"declares the element \""_s + child->nameAttribute +
+                                       u"\" outside its data set"_s);
+        }
         return set;
+    }
+    checkSchemaNode(*choice, IdAttribute | MinOccursAttribute | MaxOccursAttribute, {u"element"});
     // Tables declared globally and referred to come first, in the order of declaration;
     // then those declared inside the data set.
     std::vector<const SchemaNode*> referred;
-    QSet<const SchemaNode*> referredOnce;
     std::vector<const SchemaNode*> inside;
     for (const auto& entry : choice->children) {
         if (!entry->isXs(u"element"))
@@ -1546,15 +1800,22 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
             inside.push_back(entry.get());
             continue;
         }
+        checkSchemaNode(*entry, RefAttribute | MinOccursAttribute | MaxOccursAttribute, {});
         QString ref = *entry->ref;
         ref = ref.mid(ref.indexOf(u':') + 1);
         const SchemaNode* global = globals.value(ref);
-        if (global == nullptr)
-            fail(u"its schema refers to the undeclared table \""_s + ref + u'"');
+        if (global == nullptr || global == setElement)
+            failAtNode(*entry, u"refers to the undeclared table \""_s + ref + u'"');
         if (!referredOnce.contains(global)) {
             referredOnce.insert(global);
             referred.push_back(global);
         }
+    }
+    for (const auto& child : schema.children) {
+        if (child->isXs(u"element") && child.get() != setElement &&
+            !referredOnce.contains(child.get()))
+            failAtNode(*child, u"declares the element \""_s + child->nameAttribute +
+                                   u"\" outside its data set"_s);
     }
     std::sort(referred.begin(), referred.end(), [&](const SchemaNode* a, const SchemaNode* b) {
         return globalOrder.value(a) < globalOrder.value(b);

@@ -1,6 +1,7 @@
 // Reading data-set files as the platform's data-set component reads them: every file either
 // reads to the same data or is refused with a message, never read differently.
 
+#include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
 
 #include <QIODevice>
@@ -278,4 +279,81 @@ TEST(DataSetXmlReading, NestingWhoseReadingIsUncertainIsRefused) {
                                                               << message;
         EXPECT_NE(message.find("(line "), std::string::npos) << message;
     }
+}
+
+namespace {
+
+QByteArray replacedOnce(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
+    const qsizetype at = bytes.indexOf(from);
+    EXPECT_GE(at, 0) << from.toStdString();
+    return at < 0 ? bytes : bytes.replace(at, from.size(), to);
+}
+
+} // namespace
+
+// A schema is understood whole or the file is refused, with what and where: never a table or
+// a column left out because its declaration was not understood.
+TEST(DataSetXmlReading, ADamagedSchemaIsRefusedNeverReadInPart) {
+    DataSet catalog = newCatalog();
+    DataTable& rating = catalog.table(u"Rating");
+    DataRow row = rating.newRow();
+    row.setText(0, u"Heat"_s);
+    row.setText(1, u"Good"_s);
+    rating.appendRow(row);
+    const QByteArray good = dataSetXmlBytes(catalog);
+    const QByteArray review = "<xs:element name=\"Review\" type=\"xs:string\" minOccurs=\"0\" />";
+    struct Case {
+        QByteArray from;
+        QByteArray to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"name=\"Rating\"", "name=\"Rat>ng\"",
+         "<xs:element> the name \"Rat>ng\", which is not a name"},
+        {"name=\"Review\"", "namm=\"Review\"", "<xs:element> the attribute \"namm\""},
+        {"name=\"Review\"", "", "declares a column of table \"Rating\" without a name"},
+        {"type=\"xs:string\"", "type=\"xs:strinf\"", "a type other than text"},
+        {"minOccurs=\"0\"", "minOccurs=\"o\"", "the minOccurs \"o\", which is not a count"},
+        {"maxOccurs=\"unbounded\"", "maxOccurs=\"unbouneed\"", "which is not a count"},
+        {review, "<xs:element name=\"Review\" type=\"xs:string\" maxOccurs=\"2\" />",
+         "lets the column \"Review\" repeat"},
+        {review, "<xs:element name=\"Review\" type=\"xs:string\" default=\"x\" />",
+         "the attribute \"default\""},
+        {review, "<xs:element name=\"Review\" type=\"xs:string\" msdata:Expression=\"DVD\" />",
+         "the attribute \"msdata:Expression\""},
+        {review, "<xs:element name=\"Review\"><xs:complexType /></xs:element>",
+         "holds <xs:complexType> inside <xs:element>"},
+        {review, review + "<xs:attribute name=\"Z\" type=\"xs:string\" />",
+         "holds <xs:attribute> inside <xs:sequence>"},
+        {review, review + "x", "holds text inside <xs:sequence>"},
+        {"msdata:IsDataSet=\"true\"", "msdata:IsDataSet=\"trme\"", "neither true nor false"},
+        {"</xs:complexType>\n    </xs:element>",
+         "</xs:complexType><xs:unique name=\"K\"><xs:selector xpath=\".//Rating\" />"
+         "<xs:field xpath=\"DVD\" /></xs:unique>\n    </xs:element>",
+         "holds <xs:unique> inside <xs:element>"},
+        {review, "<xs:annotation><xs:appinfo>x</xs:appinfo></xs:annotation>" + review,
+         "holds <xs:appinfo> in an annotation"},
+        {"xmlns=\"\"", "targetNamespace=\"urn:x\"", "reads data sets in no namespace only"},
+        {"id=\"Catalog_x0020_of_x0020_Books\"", "id=\"Catalog of Books\"", "not a name XML"},
+        {"<xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">",
+         "<xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\"><xs:element name=\"Extra\" />",
+         "declares the table \"Extra\" without its columns"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = refusal(replacedOnce(good, c.from, c.to));
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.to.toStdString() << "\n"
+                                                              << message;
+        EXPECT_NE(message.find("(line "), std::string::npos) << message;
+    }
+
+    // What changes no meaning still reads: documentation, attributes of other namespaces, and
+    // the layout between declarations.
+    QByteArray annotated = replacedOnce(good, review,
+                                        "<xs:annotation><xs:documentation>Bob's <b>notes</b>"
+                                        "</xs:documentation></xs:annotation>\r\n\t" +
+                                            review);
+    annotated = replacedOnce(annotated, "<xs:element name=\"Rating\">",
+                             "<xs:element name=\"Rating\" xmlns:p=\"urn:p\" p:note=\"x\" "
+                             "msdata:Locale=\"en-US\">");
+    EXPECT_EQ(parseDataSetXml(annotated, u"annotated.xml"_s), catalog);
 }
