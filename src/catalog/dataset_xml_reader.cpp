@@ -848,11 +848,49 @@ struct ParserError {
 // What the parser found wrong, in words a user can act on; libxml2's own text only where
 // there are none of ours.
 QString parserReason(const ParserError& error) {
+    static const std::pair<int, const char16_t*> kReasons[] = {
+        {XML_ERR_DOCUMENT_EMPTY, u"it holds no element"},
+        {XML_ERR_DOCUMENT_END, u"something follows the end of its document element"},
+        {XML_ERR_INVALID_CHARREF, u"a character reference is malformed"},
+        {XML_ERR_CHARREF_AT_EOF, u"a character reference is malformed"},
+        {XML_ERR_ENTITYREF_NO_NAME,
+         u"an '&' in text starts no reference closed by ';' (write it as &amp;)"},
+        {XML_ERR_ENTITYREF_SEMICOL_MISSING,
+         u"an '&' in text starts no reference closed by ';' (write it as &amp;)"},
+        {XML_ERR_INVALID_ENCODING,
+         u"it holds bytes that are not UTF-8 text, and names no other encoding"},
+        {XML_ERR_UNKNOWN_ENCODING, u"it names an encoding this program cannot read"},
+        {XML_ERR_UNSUPPORTED_ENCODING, u"it names an encoding this program cannot read"},
+        {XML_ERR_LT_IN_ATTRIBUTE, u"an attribute's value holds a '<'"},
+        {XML_ERR_ATTRIBUTE_NOT_STARTED, u"a value is not in quotes"},
+        {XML_ERR_ATTRIBUTE_WITHOUT_VALUE, u"a value is not in quotes"},
+        {XML_ERR_STRING_NOT_STARTED, u"a value is not in quotes"},
+        {XML_ERR_LITERAL_NOT_STARTED, u"a value is not in quotes"},
+        {XML_ERR_ATTRIBUTE_NOT_FINISHED, u"a quoted value is not closed"},
+        {XML_ERR_STRING_NOT_CLOSED, u"a quoted value is not closed"},
+        {XML_ERR_LITERAL_NOT_FINISHED, u"a quoted value is not closed"},
+        {XML_ERR_EQUAL_REQUIRED, u"an attribute's name is not followed by '='"},
+        {XML_ERR_SPACE_REQUIRED,
+         u"white space is missing between two parts of a tag or declaration"},
+        {XML_ERR_COMMENT_NOT_FINISHED, u"a comment is not closed"},
+        {XML_ERR_HYPHEN_IN_COMMENT, u"a comment holds \"--\""},
+        {XML_ERR_PI_NOT_STARTED, u"a processing instruction is not closed"},
+        {XML_ERR_PI_NOT_FINISHED, u"a processing instruction is not closed"},
+        {XML_ERR_XMLDECL_NOT_STARTED, u"the XML declaration is malformed"},
+        {XML_ERR_XMLDECL_NOT_FINISHED, u"the XML declaration is malformed"},
+        {XML_ERR_RESERVED_XML_NAME, u"an XML declaration stands after the start of the file"},
+        {XML_ERR_DOCTYPE_NOT_FINISHED, u"the document type declaration is not closed"},
+        {XML_ERR_CDATA_NOT_FINISHED, u"a CDATA section is not closed"},
+        {XML_ERR_NAME_REQUIRED, u"a '<' is not followed by a name (write a '<' in text as &lt;)"},
+        {XML_ERR_GT_REQUIRED, u"a tag is not closed by '>'"},
+        {XML_ERR_TAG_NOT_FINISHED, u"a tag is not closed by '>'"},
+        {XML_ERR_LTSLASH_REQUIRED, u"an element is not closed"},
+        {XML_ERR_NOT_WELL_BALANCED, u"an element is not closed"},
+        {XML_NS_ERR_UNDEFINED_NAMESPACE, u"a name uses a namespace prefix that is not declared"},
+        {XML_NS_ERR_QNAME, u"a name holds a misplaced ':'"},
+        {XML_NS_ERR_COLON, u"a name holds a misplaced ':'"},
+    };
     switch (error.code) {
-    case XML_ERR_DOCUMENT_EMPTY:
-        return u"it holds no element"_s;
-    case XML_ERR_DOCUMENT_END:
-        return u"something follows the end of its document element"_s;
     case XML_ERR_INVALID_CHAR:
         // A character reference to what is no character: the parser names its number.
         if (error.message.startsWith(u"xmlParseCharRef"_s) && error.number > 0) {
@@ -866,69 +904,18 @@ QString parserReason(const ParserError& error) {
         if (error.message.startsWith(u"Input is not proper UTF-8"_s))
             return u"it holds bytes that are not UTF-8 text, and names no other encoding"_s;
         return u"it holds a character that XML does not allow"_s;
-    case XML_ERR_INVALID_CHARREF:
-    case XML_ERR_CHARREF_AT_EOF:
-        return u"a character reference is malformed"_s;
-    case XML_ERR_ENTITYREF_NO_NAME:
-    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
-        return u"an '&' in text starts no reference closed by ';' (write it as &amp;)"_s;
-    case XML_ERR_INVALID_ENCODING:
-        return u"it holds bytes that are not UTF-8 text, and names no other encoding"_s;
-    case XML_ERR_UNKNOWN_ENCODING:
-    case XML_ERR_UNSUPPORTED_ENCODING:
-        return u"it names an encoding this program cannot read"_s;
-    case XML_ERR_LT_IN_ATTRIBUTE:
-        return u"an attribute's value holds a '<'"_s;
-    case XML_ERR_ATTRIBUTE_NOT_STARTED:
-    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
-    case XML_ERR_STRING_NOT_STARTED:
-    case XML_ERR_LITERAL_NOT_STARTED:
-        return u"a value is not in quotes"_s;
-    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
-    case XML_ERR_STRING_NOT_CLOSED:
-    case XML_ERR_LITERAL_NOT_FINISHED:
-        return u"a quoted value is not closed"_s;
     case XML_ERR_ATTRIBUTE_REDEFINED:
     case XML_NS_ERR_ATTRIBUTE_REDEFINED:
         return u"an element gives the attribute \""_s + error.first + u"\" twice"_s;
-    case XML_ERR_EQUAL_REQUIRED:
-        return u"an attribute's name is not followed by '='"_s;
-    case XML_ERR_SPACE_REQUIRED:
-        return u"white space is missing between two parts of a tag or declaration"_s;
-    case XML_ERR_COMMENT_NOT_FINISHED:
-        return u"a comment is not closed"_s;
-    case XML_ERR_HYPHEN_IN_COMMENT:
-        return u"a comment holds \"--\""_s;
-    case XML_ERR_PI_NOT_STARTED:
-    case XML_ERR_PI_NOT_FINISHED:
-        return u"a processing instruction is not closed"_s;
-    case XML_ERR_XMLDECL_NOT_STARTED:
-    case XML_ERR_XMLDECL_NOT_FINISHED:
-        return u"the XML declaration is malformed"_s;
-    case XML_ERR_RESERVED_XML_NAME:
-        return u"an XML declaration stands after the start of the file"_s;
-    case XML_ERR_DOCTYPE_NOT_FINISHED:
-        return u"the document type declaration is not closed"_s;
-    case XML_ERR_CDATA_NOT_FINISHED:
-        return u"a CDATA section is not closed"_s;
-    case XML_ERR_NAME_REQUIRED:
-        return u"a '<' is not followed by a name (write a '<' in text as &lt;)"_s;
-    case XML_ERR_GT_REQUIRED:
-    case XML_ERR_TAG_NOT_FINISHED:
-        return u"a tag is not closed by '>'"_s;
-    case XML_ERR_LTSLASH_REQUIRED:
-    case XML_ERR_NOT_WELL_BALANCED:
-        return u"an element is not closed"_s;
     case XML_ERR_TAG_NAME_MISMATCH:
         return u"the end tag </"_s + error.second + u"> does not close <"_s + error.first +
                u"> of line "_s + QString::number(error.number);
-    case XML_NS_ERR_UNDEFINED_NAMESPACE:
-        return u"a name uses a namespace prefix that is not declared"_s;
-    case XML_NS_ERR_QNAME:
-    case XML_NS_ERR_COLON:
-        return u"a name holds a misplaced ':'"_s;
     default:
         break;
+    }
+    for (const auto& [code, words] : kReasons) {
+        if (code == error.code)
+            return QString::fromUtf16(words);
     }
     QString message = error.message;
     while (message.endsWith(u'.'))
@@ -1454,7 +1441,6 @@ bool Reader::preserves(Attributes attributes, bool inherited) const {
 void Reader::skip(ParserName name) {
     m_skipping = 1;
     m_skipped = textOf(name);
-    checkSkipped(name);
 }
 
 void Reader::checkSkipped(ParserName name) {
@@ -1463,7 +1449,7 @@ void Reader::checkSkipped(ParserName name) {
     const qsizetype table = m_tables->find(name);
     const qsizetype column =
         m_rows.empty() ? -1 : m_columns[std::size_t(m_rows.back().table)].find(name);
-    if ((table >= 0 || column >= 0) && m_skipping > 1)
+    if (table >= 0 || column >= 0)
         fail(u"the element \""_s + m_skipped +
              u"\", which means nothing here, holds an element \""_s + textOf(name) +
              u"\" named like a "_s + (column >= 0 ? u"cell"_s : u"row"_s));
