@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the data-set XML fuzz target with clang and runs it: fuzz/run.sh [SECONDS]
-# Needs clang and libclang-rt-14-dev. Findings land in fuzz/artifacts/.
+# Needs clang and libclang-rt-14-dev. Findings land in fuzz/artifacts/. The reader is built
+# with blocks of 61 bytes (FUZZ_READER_BLOCK_BYTES), so small inputs cross many blocks.
 set -euo pipefail
 cd "$(dirname "$0")"
 seconds=${1:-600}
@@ -20,5 +21,17 @@ fi
 # The same file in UTF-16, for the decoding that comes before the pre-pass.
 [ -e corpus/utf16.xml ] || iconv -f UTF-8 -t UTF-16 ../tests/fixtures/dataset/tricky_values.xml \
     >corpus/utf16.xml
+# Runs of four-byte characters, in UTF-8 and in UTF-16 both ways, with CRLF and references
+# among them: with the fuzz build's tiny blocks, every split of a character, of a surrogate
+# pair and of an escape is reached.
+if [ ! -e corpus/four-byte-utf8.xml ]; then
+    runs=$(printf '\xF0\x9F\x98\x80\xF0\x90\x8D\x88%.0s' $(seq 24))
+    sed "0,/<V>/s//<V>$runs\r\n\&#x1;$runs/" ../tests/fixtures/dataset/tricky_values.xml \
+        >corpus/four-byte-utf8.xml
+    { printf '\xFF\xFE'; iconv -f UTF-8 -t UTF-16LE corpus/four-byte-utf8.xml; } \
+        >corpus/four-byte-utf16le.xml
+    { printf '\xFE\xFF'; iconv -f UTF-8 -t UTF-16BE corpus/four-byte-utf8.xml; } \
+        >corpus/four-byte-utf16be.xml
+fi
 QT_QPA_PLATFORM=offscreen ./build/dataset_xml_fuzz corpus -dict=xml.dict -max_len=65536 \
     -max_total_time="$seconds" -artifact_prefix=artifacts/ -print_final_stats=1

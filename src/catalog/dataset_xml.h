@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 namespace catalog {
@@ -35,6 +36,8 @@ DataSet readDataSetXml(const QString& path, const DataSet& shape);
 // The same from bytes already in memory; `sourceName` is used in messages.
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName);
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName, const DataSet& shape);
+// The same from an open device, which may hand over its bytes in pieces of any size.
+DataSet readDataSetXml(std::unique_ptr<QIODevice> device, const QString& sourceName);
 
 // Writes the whole data set through a SafeFile: a failed write is a FileFormatError naming the
 // file and the reason, and leaves the previous file as it was; `backup` keeps that file as

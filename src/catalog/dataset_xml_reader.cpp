@@ -23,6 +23,12 @@
 
 using namespace Qt::StringLiterals;
 
+// How much of the file is read and rewritten at a time. The fuzz build makes it tiny, so that
+// every path across a block's end is reached by small inputs.
+#ifndef READER_BLOCK_BYTES
+#define READER_BLOCK_BYTES (1 << 20)
+#endif
+
 namespace catalog {
 
 namespace {
@@ -47,9 +53,14 @@ constexpr const char* kDataNamespaceUtf8 = "urn:schemas-microsoft-com:xml-msdata
 
 constexpr char32_t kMarker = 0x10FFFD; // a private-use character
 // The payload: the marker's partner, kPayload + the control character (white space included),
-// + 0x20/0x21 for FFFE/FFFF, + 0x22 for a space.
+// + 0x20/0x21 for FFFE/FFFF, + 0x22 for a space; these stand for character references. A raw
+// CR has codes of its own, since in text it is white space, which a reference never is, and
+// in a CDATA section it is content.
 constexpr char32_t kPayload = 0x10FF00;
-constexpr int kLastPayload = 0x22;
+constexpr int kSpaceReference = 0x22;
+constexpr int kRawCr = 0x23;
+constexpr int kRawCrInCdata = 0x24;
+constexpr int kLastPayload = kRawCrInCdata;
 const QByteArray kMarkerUtf8("\xF4\x8F\xBF\xBD");
 const QByteArray kDoubleMarkerUtf8 = kMarkerUtf8 + kMarkerUtf8;
 
@@ -65,7 +76,7 @@ int markedReferenceCode(char32_t code) {
     if (code == 0xFFFE || code == 0xFFFF)
         return static_cast<int>(code - 0xFFFE + 0x20);
     if (code == 0x20)
-        return kLastPayload;
+        return kSpaceReference;
     return -1;
 }
 
@@ -94,21 +105,33 @@ public:
     bool marked() const { return m_marked; }
 
 private:
-    enum class State { Content, Tag, Comment, Cdata, Instruction };
+    // A document type declaration is tracked by its own grammar: a quote in a comment or a
+    // processing instruction inside it is no quote, so nothing after it changes meaning.
+    enum class State {
+        Content,
+        Tag,
+        Comment,
+        Cdata,
+        Instruction,
+        Doctype,           // outside its internal subset
+        Subset,            // its internal subset, between declarations
+        SubsetDeclaration, // a declaration inside the subset, up to its '>'
+    };
     // The bytes of a special character in text at `at`; -1 when more input must be seen.
     qsizetype special(qsizetype at, bool last, bool inCdata);
     qsizetype reference(qsizetype at, bool last);
     qsizetype markup(qsizetype at, bool last);
     qsizetype tag(qsizetype at);
+    qsizetype doctype(qsizetype at, bool last);
     qsizetype until(qsizetype at, bool last, QByteArrayView end);
     // Puts `with` in place of the input's bytes from `from` to `to`.
     void splice(qsizetype from, qsizetype to, QByteArrayView with);
     void splice(qsizetype from, qsizetype to, int code, bool inCdata);
 
     State m_state = State::Content;
+    State m_resume = State::Content; // where a comment or processing instruction returns to
     int m_depth = 0; // elements open: outside the document element text is not rewritten
     bool m_endTag = false;
-    bool m_declaration = false;
     char m_quote = 0;
     char m_previous = 0;
     bool m_marked = false;
@@ -149,6 +172,11 @@ TextRewriter::Fed TextRewriter::feed(QByteArrayView in, bool last, QByteArray& o
             break;
         case State::Comment:
             used = until(at, last, "-->");
+            break;
+        case State::Doctype:
+        case State::Subset:
+        case State::SubsetDeclaration:
+            used = doctype(at, last);
             break;
         case State::Instruction:
             used = until(at, last, "?>");
@@ -213,6 +241,7 @@ qsizetype TextRewriter::markup(qsizetype at, bool last) {
         return -1;
     // Most markup is a plain start or end tag: one byte after the '<' tells.
     const char next = rest.size() > 1 ? rest[1] : '\0';
+    m_resume = State::Content;
     if (next == '?') {
         m_state = State::Instruction;
         return 2;
@@ -226,9 +255,11 @@ qsizetype TextRewriter::markup(qsizetype at, bool last) {
                 return opening.size();
             }
         }
+        m_quote = 0;
+        m_state = State::Doctype;
+        return 2;
     }
     m_endTag = next == '/';
-    m_declaration = next == '!';
     m_quote = 0;
     m_previous = 0;
     m_state = State::Tag;
@@ -248,12 +279,51 @@ qsizetype TextRewriter::tag(qsizetype at) {
         } else if (c == '>') {
             if (m_endTag)
                 --m_depth;
-            else if (!m_declaration && m_previous != '/')
+            else if (m_previous != '/')
                 ++m_depth;
             m_state = State::Content;
             break;
         }
         m_previous = c;
+    }
+    return at - from;
+}
+
+// Passes a document type declaration: quoted literals, and in its internal subset the
+// declarations, comments and processing instructions, each by its own end.
+qsizetype TextRewriter::doctype(qsizetype at, bool last) {
+    const qsizetype from = at;
+    while (at < m_in.size()) {
+        const char c = m_in[at];
+        if (m_quote != 0) {
+            if (c == m_quote)
+                m_quote = 0;
+        } else if (m_state == State::Subset && c == '<') {
+            const QByteArrayView rest = m_in.sliced(at);
+            if (rest.size() < 4 && !last)
+                return at > from ? at - from : -1;
+            m_resume = State::Subset;
+            if (rest.startsWith("<!--")) {
+                m_state = State::Comment;
+                return at + 4 - from;
+            }
+            if (rest.startsWith("<?")) {
+                m_state = State::Instruction;
+                return at + 2 - from;
+            }
+            m_state = State::SubsetDeclaration;
+        } else if (m_state == State::Subset) {
+            if (c == ']')
+                m_state = State::Doctype;
+        } else if (c == '"' || c == '\'') {
+            m_quote = c;
+        } else if (m_state == State::Doctype && c == '[') {
+            m_state = State::Subset;
+        } else if (c == '>') {
+            m_state = m_state == State::SubsetDeclaration ? State::Subset : State::Content;
+            return at + 1 - from;
+        }
+        ++at;
     }
     return at - from;
 }
@@ -265,7 +335,7 @@ qsizetype TextRewriter::until(qsizetype at, bool last, QByteArrayView end) {
     qsizetype take = rest.size();
     if (found >= 0) {
         take = found + end.size();
-        m_state = State::Content;
+        m_state = m_resume;
     } else if (!last) {
         take = std::max<qsizetype>(0, rest.size() - (end.size() - 1));
         if (take == 0)
@@ -278,7 +348,7 @@ qsizetype TextRewriter::special(qsizetype at, bool last, bool inCdata) {
     const QByteArrayView rest = m_in.sliced(at);
     switch (rest[0]) {
     case '\r':
-        splice(at, at + 1, '\r', inCdata);
+        splice(at, at + 1, inCdata ? kRawCrInCdata : kRawCr, inCdata);
         return 1;
     case '\xF4':
         if (rest.size() < 4 && !last)
@@ -339,10 +409,12 @@ qsizetype unescapeCell(QChar* text, qsizetype length) {
                     text[to++] = low;
                 } else if (next < kPayload + 0x20) {
                     text[to++] = QChar(char16_t(next - kPayload));
-                } else if (next < kPayload + kLastPayload) {
+                } else if (next < kPayload + kSpaceReference) {
                     text[to++] = QChar(char16_t(next - kPayload - 0x20 + 0xFFFE));
-                } else {
+                } else if (next == kPayload + kSpaceReference) {
                     text[to++] = u' ';
+                } else {
+                    text[to++] = u'\r';
                 }
                 i += 3;
                 continue;
@@ -351,6 +423,34 @@ qsizetype unescapeCell(QChar* text, qsizetype length) {
         text[to++] = text[i];
     }
     return to;
+}
+
+// What a text node is made of: white space alone (a raw CR among it), white space with
+// references to white-space characters among it, or anything else.
+enum class TextKind { Space, SpaceByReference, Content };
+
+TextKind textKind(const QChar* text, qsizetype length) {
+    const QChar high = QChar::highSurrogate(kMarker);
+    const QChar low = QChar::lowSurrogate(kMarker);
+    TextKind kind = TextKind::Space;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n')
+            continue;
+        if (i + 3 < length && text[i] == high && text[i + 1] == low) {
+            const char32_t next = QChar::surrogateToUcs4(text[i + 2], text[i + 3]);
+            i += 3;
+            if (next == kPayload + kRawCr)
+                continue;
+            if (next == kPayload + kSpaceReference || next == kPayload + u'\t' ||
+                next == kPayload + u'\n' || next == kPayload + u'\r') {
+                kind = TextKind::SpaceByReference;
+                continue;
+            }
+        }
+        return TextKind::Content;
+    }
+    return kind;
 }
 
 // ---- The input: the file as it streams in, decoded and rewritten ----------------------------
@@ -431,14 +531,21 @@ public:
     bool exhausted() const { return m_done && m_ready.isEmpty(); }
 
 private:
-    static constexpr qint64 kBlock = 1 << 20;
+    static constexpr qint64 kBlock = READER_BLOCK_BYTES;
     void refill();
     QByteArray decode(QByteArrayView block, bool last);
+    QString decodeUtf16(QByteArrayView block, bool last);
+    void checkCharacters(QStringView text);
 
     std::unique_ptr<QIODevice> m_source;
     bool m_started = false;
     bool m_done = false;
     std::optional<QStringDecoder> m_decoder;
+    enum class Utf16 { No, LittleEndian, BigEndian } m_utf16 = Utf16::No;
+    QByteArray m_oddByte; // of a UTF-16 unit split between two blocks
+    bool m_started16 = false;
+    qint64 m_line = 1; // where the decoded text has come to, for messages
+    qint64 m_column = 0;
     QString m_held;       // a high surrogate that ended the last block, waiting for its pair
     QByteArray m_block;   // the last block read, kept for the next
     QByteArray m_joined;  // the block decoded, or joined to what the last one left over
@@ -450,34 +557,94 @@ private:
     bool m_outOfMemory = false;
 };
 
+// Every request is filled to the last byte until the file ends: libxml2 2.9.14 misreads a run
+// of four-byte characters that a short read splits at certain offsets.
 qint64 XmlInput::read(char* data, qint64 maxSize) {
+    qint64 filled = 0;
     try {
-        while (m_ready.isEmpty() && !m_done)
-            refill();
+        while (filled < maxSize) {
+            while (m_ready.isEmpty() && !m_done)
+                refill();
+            if (m_ready.isEmpty())
+                break;
+            const qint64 take = std::min<qint64>(maxSize - filled, m_ready.size());
+            std::memcpy(data + filled, m_ready.constData(), std::size_t(take));
+            m_ready = m_ready.sliced(take);
+            filled += take;
+        }
     } catch (const std::bad_alloc&) {
         m_outOfMemory = true;
         m_done = true;
         m_ready = {};
         return -1;
     }
-    if (m_ready.isEmpty())
-        return m_failure.isEmpty() ? 0 : -1;
-    const qint64 take = std::min<qint64>(maxSize, m_ready.size());
-    std::memcpy(data, m_ready.constData(), std::size_t(take));
-    m_ready = m_ready.sliced(take);
-    return take;
+    // A failure after some bytes is told on the next request, which gets none.
+    if (filled == 0 && !m_failure.isEmpty())
+        return -1;
+    return filled;
 }
 
 // Decodes one block to UTF-8. A character split between two blocks is kept whole: the
 // decoder keeps its partial bytes, and a high surrogate waits here for its low half.
 QByteArray XmlInput::decode(QByteArrayView block, bool last) {
-    QString text = m_held + QString(m_decoder->decode(block));
+    QString text = m_held + (m_utf16 != Utf16::No ? decodeUtf16(block, last)
+                                                  : QString(m_decoder->decode(block)));
     m_held.clear();
     if (!last && !text.isEmpty() && text.back().isHighSurrogate()) {
         m_held = text.back();
         text.chop(1);
     }
+    checkCharacters(text);
+    if (m_failure.isEmpty() && m_decoder && m_decoder->hasError())
+        m_failure = u"it holds bytes that are not text in its encoding, "_s +
+                    QString::fromLatin1(m_decoder->name());
     return text.toUtf8();
+}
+
+// UTF-16 is decoded here rather than by the platform's decoder, which would quietly make a
+// lone surrogate U+FFFD where the component refuses the file.
+QString XmlInput::decodeUtf16(QByteArrayView block, bool last) {
+    const QByteArray bytes = m_oddByte + block;
+    const qsizetype units = bytes.size() / 2;
+    m_oddByte = bytes.sliced(2 * units);
+    if (last && !m_oddByte.isEmpty())
+        m_failure = u"it ends in the middle of a UTF-16 character"_s;
+    QString text(units, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const bool big = m_utf16 == Utf16::BigEndian;
+    for (qsizetype i = 0; i < units; ++i, in += 2)
+        out[i] = big ? char16_t(in[0] << 8 | in[1]) : char16_t(in[1] << 8 | in[0]);
+    if (!m_started16 && !text.isEmpty()) {
+        m_started16 = true;
+        if (text.front() == QChar(QChar::ByteOrderMark))
+            text.remove(0, 1);
+    }
+    return text;
+}
+
+// Counts lines as the text passes, so that a character the file may not hold is told with
+// its place.
+void XmlInput::checkCharacters(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            ++m_line;
+            m_column = 0;
+            continue;
+        }
+        ++m_column;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            if (m_failure.isEmpty())
+                m_failure = u"it holds U+"_s + QString::number(c.unicode(), 16).toUpper() +
+                            u", a lone surrogate, which is not a character (line "_s +
+                            QString::number(m_line) + u", column "_s + QString::number(m_column) +
+                            u')';
+            return;
+        }
+    }
 }
 
 void XmlInput::refill() {
@@ -497,7 +664,9 @@ void XmlInput::refill() {
     if (!m_started) {
         m_started = true;
         const QString encoding = detectEncoding(m_block);
-        if (!encoding.isEmpty()) {
+        if (encoding == u"UTF-16LE"_s || encoding == u"UTF-16BE"_s) {
+            m_utf16 = encoding.endsWith(u"LE"_s) ? Utf16::LittleEndian : Utf16::BigEndian;
+        } else if (!encoding.isEmpty()) {
             m_decoder.emplace(encoding.toLatin1().constData());
             if (!m_decoder->isValid()) {
                 m_failure = u"it is in the encoding \""_s + encoding +
@@ -506,17 +675,21 @@ void XmlInput::refill() {
                 return;
             }
         }
-        if (m_decoder)
+        if (m_decoder || m_utf16 != Utf16::No)
             m_block = decode(m_block, last);
         // Whatever the declaration names, what the parser is given is UTF-8.
         declareUtf8(m_block);
         input = m_block;
-    } else if (m_decoder) {
+    } else if (m_decoder || m_utf16 != Utf16::No) {
         m_joined = m_pending + decode(m_block, last);
         input = m_joined;
     } else if (!m_pending.isEmpty()) {
         m_joined = m_pending + m_block;
         input = m_joined;
+    }
+    if (!m_failure.isEmpty()) {
+        m_done = true;
+        return;
     }
     const TextRewriter::Fed fed = m_rewriter.feed(input, last, m_rewritten);
     m_ready = fed.rewritten ? QByteArrayView(m_rewritten) : input.first(fed.used);
@@ -525,6 +698,22 @@ void XmlInput::refill() {
 }
 
 // ---- The inline schema ---------------------------------------------------------------------
+
+// The attributes of a schema's elements that reading knows. Any other attribute in no
+// namespace or in the component's namespace may change what the schema means, so the schema is
+// understood whole or refused: a table or column is never dropped for want of understanding.
+enum SchemaAttribute : quint16 {
+    NameAttribute = 1 << 0,
+    RefAttribute = 1 << 1,
+    TypeAttribute = 1 << 2,
+    MinOccursAttribute = 1 << 3,
+    MaxOccursAttribute = 1 << 4,
+    IdAttribute = 1 << 5,
+    SchemaDefaultsAttribute = 1 << 6, // elementFormDefault, version and the like
+    IsDataSetAttribute = 1 << 7,
+    LocaleAttribute = 1 << 8,    // msdata:Locale, msdata:UseCurrentLocale
+    SetOptionAttribute = 1 << 9, // msdata:MainDataTable, CaseSensitive, EnforceConstraints
+};
 
 // One element of the schema with only the attributes reading needs: a schema of 20,000
 // columns must not cost a copy of every attribute of every declaration.
@@ -535,6 +724,12 @@ struct SchemaNode {
     std::optional<QString> ref;    // ref=
     QString isDataSet;             // msdata:IsDataSet=
     std::optional<QString> locale; // msdata:Locale=
+    quint16 attributes = 0;        // the SchemaAttributes given
+    QString unknownAttribute;      // the first attribute reading does not know, as written
+    bool stringType = false;       // type= names the schema's string type
+    bool maxOccursOne = true;      // maxOccurs= is absent or 1
+    int line = 0;
+    int column = 0;
     std::vector<std::unique_ptr<SchemaNode>> children;
 
     bool isXs(QStringView local) const { return inSchemaNamespace && name == local; }
@@ -573,13 +768,13 @@ struct Attributes {
         const auto* begin = reinterpret_cast<const char*>(at[5 * i + 3]);
         return {begin, reinterpret_cast<const char*>(at[5 * i + 4]) - begin};
     }
-    // The value of xml:space, or "" without one.
-    QByteArrayView space() const {
+    // The value of xml:space, if the element gives one.
+    std::optional<QByteArrayView> space() const {
         for (int i = 0; i < count; ++i) {
             if (sameText(localName(i), "space") && sameText(prefix(i), "xml"))
                 return value(i);
         }
-        return {};
+        return std::nullopt;
     }
 };
 
@@ -640,12 +835,93 @@ private:
 // What the parser found wrong first.
 struct ParserError {
     int code = 0;
-    QString message;
+    QString message; // libxml2's own words, on one line
+    QString first;   // the names or values the message is about, where there are any
+    QString second;
+    int number = 0;
     int line = 0;
     int column = 0;
     bool atEnd = false;            // the input ended while the document was still open
     std::optional<QString> entity; // the undeclared entity referred to
 };
+
+// What the parser found wrong, in words a user can act on; libxml2's own text only where
+// there are none of ours.
+QString parserReason(const ParserError& error) {
+    static const std::pair<int, const char16_t*> kReasons[] = {
+        {XML_ERR_DOCUMENT_EMPTY, u"it holds no element"},
+        {XML_ERR_DOCUMENT_END, u"something follows the end of its document element"},
+        {XML_ERR_INVALID_CHARREF, u"a character reference is malformed"},
+        {XML_ERR_CHARREF_AT_EOF, u"a character reference is malformed"},
+        {XML_ERR_ENTITYREF_NO_NAME,
+         u"an '&' in text starts no reference closed by ';' (write it as &amp;)"},
+        {XML_ERR_ENTITYREF_SEMICOL_MISSING,
+         u"an '&' in text starts no reference closed by ';' (write it as &amp;)"},
+        {XML_ERR_INVALID_ENCODING,
+         u"it holds bytes that are not UTF-8 text, and names no other encoding"},
+        {XML_ERR_UNKNOWN_ENCODING, u"it names an encoding this program cannot read"},
+        {XML_ERR_UNSUPPORTED_ENCODING, u"it names an encoding this program cannot read"},
+        {XML_ERR_LT_IN_ATTRIBUTE, u"an attribute's value holds a '<'"},
+        {XML_ERR_ATTRIBUTE_NOT_STARTED, u"a value is not in quotes"},
+        {XML_ERR_ATTRIBUTE_WITHOUT_VALUE, u"a value is not in quotes"},
+        {XML_ERR_STRING_NOT_STARTED, u"a value is not in quotes"},
+        {XML_ERR_LITERAL_NOT_STARTED, u"a value is not in quotes"},
+        {XML_ERR_ATTRIBUTE_NOT_FINISHED, u"a quoted value is not closed"},
+        {XML_ERR_STRING_NOT_CLOSED, u"a quoted value is not closed"},
+        {XML_ERR_LITERAL_NOT_FINISHED, u"a quoted value is not closed"},
+        {XML_ERR_EQUAL_REQUIRED, u"an attribute's name is not followed by '='"},
+        {XML_ERR_SPACE_REQUIRED,
+         u"white space is missing between two parts of a tag or declaration"},
+        {XML_ERR_COMMENT_NOT_FINISHED, u"a comment is not closed"},
+        {XML_ERR_HYPHEN_IN_COMMENT, u"a comment holds \"--\""},
+        {XML_ERR_PI_NOT_STARTED, u"a processing instruction is not closed"},
+        {XML_ERR_PI_NOT_FINISHED, u"a processing instruction is not closed"},
+        {XML_ERR_XMLDECL_NOT_STARTED, u"the XML declaration is malformed"},
+        {XML_ERR_XMLDECL_NOT_FINISHED, u"the XML declaration is malformed"},
+        {XML_ERR_RESERVED_XML_NAME, u"an XML declaration stands after the start of the file"},
+        {XML_ERR_DOCTYPE_NOT_FINISHED, u"the document type declaration is not closed"},
+        {XML_ERR_CDATA_NOT_FINISHED, u"a CDATA section is not closed"},
+        {XML_ERR_NAME_REQUIRED, u"a '<' is not followed by a name (write a '<' in text as &lt;)"},
+        {XML_ERR_GT_REQUIRED, u"a tag is not closed by '>'"},
+        {XML_ERR_TAG_NOT_FINISHED, u"a tag is not closed by '>'"},
+        {XML_ERR_LTSLASH_REQUIRED, u"an element is not closed"},
+        {XML_ERR_NOT_WELL_BALANCED, u"an element is not closed"},
+        {XML_NS_ERR_UNDEFINED_NAMESPACE, u"a name uses a namespace prefix that is not declared"},
+        {XML_NS_ERR_QNAME, u"a name holds a misplaced ':'"},
+        {XML_NS_ERR_COLON, u"a name holds a misplaced ':'"},
+    };
+    switch (error.code) {
+    case XML_ERR_INVALID_CHAR:
+        // A character reference to what is no character: the parser names its number.
+        if (error.message.startsWith(u"xmlParseCharRef"_s) && error.number > 0) {
+            const QString code =
+                QString::number(error.number, 16).toUpper().rightJustified(4, u'0');
+            if (error.number >= 0xD800 && error.number <= 0xDFFF)
+                return u"it refers to U+"_s + code +
+                       u", a lone surrogate, which is not a character"_s;
+            return u"it refers to U+"_s + code + u", which is not a character XML allows"_s;
+        }
+        if (error.message.startsWith(u"Input is not proper UTF-8"_s))
+            return u"it holds bytes that are not UTF-8 text, and names no other encoding"_s;
+        return u"it holds a character that XML does not allow"_s;
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+    case XML_NS_ERR_ATTRIBUTE_REDEFINED:
+        return u"an element gives the attribute \""_s + error.first + u"\" twice"_s;
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return u"the end tag </"_s + error.second + u"> does not close <"_s + error.first +
+               u"> of line "_s + QString::number(error.number);
+    default:
+        break;
+    }
+    for (const auto& [code, words] : kReasons) {
+        if (code == error.code)
+            return QString::fromUtf16(words);
+    }
+    QString message = error.message;
+    while (message.endsWith(u'.'))
+        message.chop(1);
+    return message;
+}
 
 // Reads a data set from the parser's events as the file streams through it: the inline
 // schema is gathered into a tree, and each row then goes straight into its table.
@@ -684,14 +960,38 @@ private:
                                     xmlChar* content);
     static void onError(void* context, xmlErrorPtr error);
 
+    static void onComment(void* context, const xmlChar* text);
+    static void onInstruction(void* context, const xmlChar* target, const xmlChar* data);
+
     void startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
     void endElement();
-    void cellText(const char* text, qsizetype length, bool cdata);
     void schemaRead();
+    // The rows part, as the component reads it (see the section on rows).
+    void startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
+    void endRowsElement();
+    bool preserves(Attributes attributes, bool inherited) const;
+    void skip(ParserName name);
+    void checkSkipped(ParserName name);
+    void requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const;
+    QString tableName(qsizetype table) const;
+    QString columnName(qsizetype column) const;
+    RowBuilder& row() { return *m_builders[m_rows.size() - 1]; }
+    void startRow(qsizetype table);
+    void startCell(qsizetype column);
     void endCell();
+    void finishCellText();
+    void cellText(const char* text, qsizetype length, bool cdata);
+    void endTextNode();
+    void breakText();
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void failAt(const QString& what, int line, int column) const;
     [[noreturn]] void failAtParser() const;
+    std::unique_ptr<SchemaNode> schemaNode(ParserName name, const xmlChar* namespaceUri,
+                                           const Attributes& attributes) const;
+    void schemaText(const char* text, qsizetype length, bool cdata) const;
+    void checkSchemaNode(const SchemaNode& node, quint16 attributes,
+                         std::initializer_list<QStringView> children) const;
+    [[noreturn]] void failAtNode(const SchemaNode& node, const QString& what) const;
     DataSet datasetFromSchema(const SchemaNode& schema) const;
     DataTable tableFromSchema(const SchemaNode& node, QSet<QString>& tableNames) const;
 
@@ -706,16 +1006,38 @@ private:
     int m_depth = 0;       // elements open and not skipped
     qint64 m_skipping = 0; // elements open inside one being skipped, itself included
     std::unique_ptr<SchemaNode> m_schema;
+    QString m_schemaPrefix; // the prefix the schema's own elements bear, for its type names
     std::vector<SchemaNode*> m_schemaPath; // the schema's open elements
     DataSet m_set;
     std::optional<NameIndex> m_tables;
     std::vector<NameIndex> m_columns;
-    qsizetype m_table = -1; // of the row being read
-    bool m_rowPreserves = false;
-    bool m_inCell = false;
-    bool m_cellPreserves = false;
-    bool m_onlySpace = true;
-    RowBuilder m_row; // the row being read, gathered in place
+    QString m_skipped;            // the element being skipped, for messages
+    std::vector<bool> m_preserve; // xml:space of each element open in the rows part
+
+    struct OpenRow {
+        qsizetype table;
+        int depth;
+    };
+    std::vector<OpenRow> m_rows;                         // a row may hold a row of another table
+    std::vector<std::unique_ptr<RowBuilder>> m_builders; // one per open row, kept for the next
+    // A cell gathers straight into its row's builder, which gathers one cell at a time: a cell
+    // holding another stops gathering while the inner one is read.
+    enum class CellState {
+        Waiting,   // empty so far, and not begun in the builder
+        Gathering, // begun in the builder
+        Done,      // its text is final and handed to the builder
+    };
+    struct OpenCell {
+        qsizetype column;
+        int depth;
+        CellState state;
+    };
+    std::vector<OpenCell> m_cells; // of the innermost row
+    // A cell's text is its first run of text that is not empty: consecutive text and CDATA
+    // nodes, white space alone being no node unless kept by xml:space.
+    enum class Run { None, Taken, Passed };
+    Run m_run = Run::None;
+    qsizetype m_nodeStart = -1; // where the text node being taken began in its cell, or -1
 };
 
 template <typename Handle> void Reader::guarded(void* context, Handle handle) {
@@ -734,11 +1056,15 @@ int Reader::readInput(void* context, char* buffer, int size) {
     return static_cast<int>(static_cast<Reader*>(context)->m_input.read(buffer, size));
 }
 
-void Reader::onStart(void* context, const xmlChar* localName, const xmlChar*,
-                     const xmlChar* namespaceUri, int, const xmlChar**, int attributeCount, int,
-                     const xmlChar** attributes) {
+// Attributes that a document type's declarations add by default are left out: the component
+// applies none.
+void Reader::onStart(void* context, const xmlChar* localName, const xmlChar* prefix,
+                     const xmlChar* namespaceUri, int, const xmlChar**, int attributeCount,
+                     int defaultedCount, const xmlChar** attributes) {
     guarded(context, [&](Reader& reader) {
-        reader.startElement(localName, namespaceUri, {attributeCount, attributes});
+        if (reader.m_stage == Stage::Document && reader.m_depth > 0)
+            reader.m_schemaPrefix = textOf(prefix);
+        reader.startElement(localName, namespaceUri, {attributeCount - defaultedCount, attributes});
     });
 }
 
@@ -748,14 +1074,26 @@ void Reader::onEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*
 
 void Reader::onText(void* context, const xmlChar* text, int length) {
     guarded(context, [&](Reader& reader) {
+        if (reader.m_stage == Stage::Schema)
+            reader.schemaText(reinterpret_cast<const char*>(text), length, false);
         reader.cellText(reinterpret_cast<const char*>(text), length, false);
     });
 }
 
 void Reader::onCdata(void* context, const xmlChar* text, int length) {
     guarded(context, [&](Reader& reader) {
+        if (reader.m_stage == Stage::Schema)
+            reader.schemaText(reinterpret_cast<const char*>(text), length, true);
         reader.cellText(reinterpret_cast<const char*>(text), length, true);
     });
+}
+
+void Reader::onComment(void* context, const xmlChar*) {
+    guarded(context, [](Reader& reader) { reader.breakText(); });
+}
+
+void Reader::onInstruction(void* context, const xmlChar*, const xmlChar*) {
+    guarded(context, [](Reader& reader) { reader.breakText(); });
 }
 
 void Reader::onReference(void* context, const xmlChar* name) {
@@ -801,7 +1139,10 @@ void Reader::onError(void* context, xmlErrorPtr error) {
         return;
     ParserError found;
     found.code = error->code;
-    found.message = QString::fromUtf8(error->message).trimmed();
+    found.message = QString::fromUtf8(error->message).simplified();
+    found.first = QString::fromUtf8(error->str1);
+    found.second = QString::fromUtf8(error->str2);
+    found.number = error->int1;
     found.line = error->line;
     found.column = error->int2;
     found.atEnd = reader->m_input.exhausted() && endedTooEarly(*reader->m_parser, *error);
@@ -837,33 +1178,121 @@ void Reader::failAtParser() const {
     if (m_error->entity)
         failAt(u"it refers to the undeclared entity \""_s + *m_error->entity + u'"', m_error->line,
                m_error->column);
-    QString what = m_error->message;
-    while (what.endsWith(u'.'))
-        what.chop(1);
-    if (m_error->atEnd)
-        what = u"the file ends too early; it is empty or cut short"_s;
-    failAt(u"it is not a well-formed XML document: "_s + what, m_error->line, m_error->column);
+    const QString why = m_error->atEnd ? u"the file ends too early; it is empty or cut short"_s
+                                       : parserReason(*m_error);
+    throw FileFormatError(u"Cannot read \""_s + m_source +
+                          u"\": it is not a well-formed XML document (line "_s +
+                          QString::number(m_error->line) + u", column "_s +
+                          QString::number(m_error->column) + u"): "_s + why + u'.');
 }
 
-// One element of the schema, with the attributes reading needs.
-std::unique_ptr<SchemaNode> schemaNode(ParserName name, const xmlChar* namespaceUri,
-                                       const Attributes& attributes) {
+// Whether `text` is a name without a colon, as XML Schema wants the names it declares.
+bool isNonColonName(QStringView text) {
+    if (text.isEmpty() || !(text[0].isLetter() || text[0] == u'_'))
+        return false;
+    return std::all_of(text.begin() + 1, text.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'-' || c == u'.' ||
+               c.unicode() == 0xB7;
+    });
+}
+
+bool isOccurs(QStringView text, bool maximum) {
+    const QStringView value = text.trimmed();
+    if (maximum && value == u"unbounded")
+        return true;
+    return !value.isEmpty() &&
+           std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool isBoolean(QStringView text) {
+    return text.compare(u"true", Qt::CaseInsensitive) == 0 ||
+           text.compare(u"false", Qt::CaseInsensitive) == 0;
+}
+
+// One element of the schema, with the attributes reading needs; values that cannot mean
+// anything refuse the file at once, with their place.
+std::unique_ptr<SchemaNode> Reader::schemaNode(ParserName name, const xmlChar* namespaceUri,
+                                               const Attributes& attributes) const {
     auto node = std::make_unique<SchemaNode>();
     node->inSchemaNamespace = sameText(namespaceUri, kSchemaNamespaceUtf8);
     node->name = textOf(name);
+    node->line = xmlSAX2GetLineNumber(m_parser);
+    node->column = xmlSAX2GetColumnNumber(m_parser);
+    auto refuse = [&](const QString& attribute, const QString& value, const QString& why) {
+        failAt(u"its schema gives <xs:"_s + node->name + u"> the "_s + attribute + u" \""_s +
+                   value + u"\", "_s + why,
+               node->line, node->column);
+    };
     for (int i = 0; i < attributes.count; ++i) {
         const ParserName local = attributes.localName(i);
         const QString value = QString::fromUtf8(attributes.value(i));
-        if (attributes.prefix(i) == nullptr && sameText(local, "name"))
-            node->nameAttribute = value;
-        else if (attributes.prefix(i) == nullptr && sameText(local, "ref"))
-            node->ref = value;
-        else if (sameText(attributes.namespaceUri(i), kDataNamespaceUtf8) &&
-                 sameText(local, "IsDataSet"))
-            node->isDataSet = value;
-        else if (sameText(attributes.namespaceUri(i), kDataNamespaceUtf8) &&
-                 sameText(local, "Locale"))
-            node->locale = value;
+        const xmlChar* space = attributes.namespaceUri(i);
+        quint16 known = 0;
+        if (space == nullptr) {
+            const QByteArrayView key(reinterpret_cast<const char*>(local));
+            if (key == "name") {
+                known = NameAttribute;
+                node->nameAttribute = value;
+                if (!isNonColonName(value))
+                    refuse(u"name"_s, value, u"which is not a name XML allows"_s);
+            } else if (key == "ref") {
+                known = RefAttribute;
+                node->ref = value;
+                const QStringView refLocal = QStringView(value).mid(value.indexOf(u':') + 1);
+                if (!isNonColonName(refLocal) ||
+                    (value.contains(u':') && !isNonColonName(value.left(value.indexOf(u':')))))
+                    refuse(u"ref"_s, value, u"which is not a name XML allows"_s);
+            } else if (key == "type") {
+                known = TypeAttribute;
+                node->stringType =
+                    value ==
+                    (m_schemaPrefix.isEmpty() ? u"string"_s : m_schemaPrefix + u":string"_s);
+            } else if (key == "minOccurs" || key == "maxOccurs") {
+                const bool maximum = key == "maxOccurs";
+                known = maximum ? MaxOccursAttribute : MinOccursAttribute;
+                if (!isOccurs(value, maximum))
+                    refuse(textOf(local), value, u"which is not a count"_s);
+                if (maximum)
+                    node->maxOccursOne = value.trimmed() == u"1";
+            } else if (key == "id") {
+                known = IdAttribute;
+                if (!isNonColonName(value))
+                    refuse(u"id"_s, value, u"which is not a name XML allows"_s);
+            } else if (key == "targetNamespace") {
+                if (!value.isEmpty())
+                    refuse(u"targetNamespace"_s, value,
+                           u"and this program reads data sets in no namespace only"_s);
+                known = SchemaDefaultsAttribute;
+            } else if (key == "elementFormDefault" || key == "attributeFormDefault" ||
+                       key == "version" || key == "blockDefault" || key == "finalDefault") {
+                known = SchemaDefaultsAttribute;
+            }
+        } else if (sameText(space, kDataNamespaceUtf8)) {
+            const QByteArrayView key(reinterpret_cast<const char*>(local));
+            if (key == "IsDataSet") {
+                known = IsDataSetAttribute;
+                node->isDataSet = value;
+            } else if (key == "Locale") {
+                known = LocaleAttribute;
+                node->locale = value;
+            } else if (key == "UseCurrentLocale" || key == "CaseSensitive" ||
+                       key == "EnforceConstraints") {
+                known = key == "UseCurrentLocale" ? LocaleAttribute : SetOptionAttribute;
+            } else if (key == "MainDataTable") {
+                known = SetOptionAttribute;
+            }
+            if (known == IsDataSetAttribute ||
+                (known != 0 && key != "Locale" && key != "MainDataTable")) {
+                if (!isBoolean(value))
+                    refuse(u"msdata:"_s + textOf(local), value,
+                           u"which is neither true nor false"_s);
+            }
+        } else {
+            continue; // other namespaces annotate; they change nothing
+        }
+        if (known == 0 && node->unknownAttribute.isEmpty())
+            node->unknownAttribute = (space == nullptr ? QString() : u"msdata:"_s) + textOf(local);
+        node->attributes |= known;
     }
     return node;
 }
@@ -871,6 +1300,7 @@ std::unique_ptr<SchemaNode> schemaNode(ParserName name, const xmlChar* namespace
 void Reader::startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes) {
     if (m_skipping > 0) {
         ++m_skipping;
+        checkSkipped(name);
         return;
     }
     switch (m_stage) {
@@ -882,6 +1312,8 @@ void Reader::startElement(ParserName name, const xmlChar* namespaceUri, Attribut
             m_schema = schemaNode(name, namespaceUri, attributes);
             m_schemaPath.push_back(m_schema.get());
             m_stage = Stage::Schema;
+        } else {
+            m_preserve.push_back(preserves(attributes, false));
         }
         break;
     case Stage::Schema: {
@@ -893,34 +1325,8 @@ void Reader::startElement(ParserName name, const xmlChar* namespaceUri, Attribut
         break;
     }
     case Stage::Rows:
-        if (m_depth == 1) {
-            m_table = m_tables->find(name);
-            if (m_table < 0) {
-                m_skipping = 1;
-                return;
-            }
-            m_rowPreserves = attributes.space() == "preserve";
-            m_row.start(m_set.table(m_table).columnCount());
-            m_columns[std::size_t(m_table)].restart();
-        } else if (m_depth == 2) {
-            const qsizetype column = m_columns[std::size_t(m_table)].find(name);
-            // A cell given twice keeps its first value.
-            if (column < 0 || m_row.isSet(column)) {
-                m_skipping = 1;
-                return;
-            }
-            // White space alone counts only when the cell or its row asks for it.
-            const QByteArrayView space = attributes.space();
-            m_cellPreserves = space == "preserve" || (space.isEmpty() && m_rowPreserves);
-            m_onlySpace = true;
-            m_inCell = true;
-            m_row.beginCell(column);
-        } else {
-            // A cell's text is its own character data, without that of nested elements.
-            m_skipping = 1;
-            return;
-        }
-        break;
+        startRowsElement(name, namespaceUri, attributes);
+        return;
     }
     ++m_depth;
 }
@@ -930,49 +1336,240 @@ void Reader::endElement() {
         --m_skipping;
         return;
     }
-    --m_depth;
     switch (m_stage) {
     case Stage::Document:
         fail(u"it is not a data-set file: the inline schema is missing"_s);
     case Stage::Schema:
+        --m_depth;
         m_schemaPath.pop_back();
         if (m_schemaPath.empty())
             schemaRead();
         break;
     case Stage::Rows:
-        if (m_depth == 2)
-            endCell();
-        else if (m_depth == 1)
-            m_set.table(m_table).appendRow(m_row.finish());
+        endRowsElement();
         break;
     }
 }
 
-// XML's white space: what alone makes an element's text empty unless it asks to keep it.
-bool onlySpace(const char* text, qsizetype length) {
-    for (qsizetype i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            return false;
+// ---- Rows: what the component reads of them -------------------------------------------------
+//
+// Under the document element, an element named like a table is a row; inside a row, an element
+// named like one of its table's columns is a cell, wherever it stands, and the first given of
+// a column counts. An element of no meaning inside a cell is passed through: its text is the
+// cell's. A cell's text is its first run of text that is not empty; a comment, a processing
+// instruction or an element ends a run. Where the component's reading is not certain, or
+// would need the file read twice, the file is refused rather than read otherwise.
+
+void Reader::startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes) {
+    endTextNode();
+    m_run = Run::None;
+    const bool preserve = preserves(attributes, m_preserve.back());
+    if (m_rows.empty()) {
+        if (sameText(namespaceUri, kSchemaNamespaceUtf8) && sameText(name, "schema"))
+            fail(u"it holds a second inline schema"_s);
+        const qsizetype table = m_depth == 1 ? m_tables->find(name) : -1;
+        if (table < 0)
+            return skip(name);
+        requireNoNamespace(name, namespaceUri);
+        ++m_depth;
+        m_preserve.push_back(preserve);
+        startRow(table);
+        return;
     }
-    return true;
+    const qsizetype column = m_columns[std::size_t(m_rows.back().table)].find(name);
+    const qsizetype table = column < 0 ? m_tables->find(name) : -1;
+    if (column >= 0) {
+        requireNoNamespace(name, namespaceUri);
+        for (const OpenCell& cell : m_cells) {
+            if (cell.column == column)
+                fail(u"the cell \""_s + columnName(column) + u"\" holds a cell of its own name"_s);
+        }
+        if (row().isSet(column)) {
+            if (!m_cells.empty())
+                fail(u"the cell \""_s + columnName(m_cells.back().column) +
+                     u"\" holds a second cell \""_s + columnName(column) + u"\" of its row"_s);
+            return skip(name); // a cell given twice keeps its first value
+        }
+    } else if (table >= 0) {
+        requireNoNamespace(name, namespaceUri);
+        if (!m_cells.empty())
+            fail(u"the cell \""_s + columnName(m_cells.back().column) + u"\" holds a row of \""_s +
+                 tableName(table) + u'"');
+        for (const OpenRow& open : m_rows) {
+            if (open.table == table)
+                fail(u"a row of \""_s + tableName(table) + u"\" holds a row of the same table"_s);
+        }
+    } else if (m_cells.empty()) {
+        return skip(name);
+    }
+    ++m_depth;
+    m_preserve.push_back(preserve);
+    if (column >= 0)
+        startCell(column);
+    else if (table >= 0)
+        startRow(table);
 }
 
-// A CDATA section is text as written, never white space to drop.
-void Reader::cellText(const char* text, qsizetype length, bool cdata) {
-    if (!m_inCell || m_skipping > 0)
+void Reader::endRowsElement() {
+    endTextNode();
+    m_run = Run::None;
+    if (!m_cells.empty() && m_cells.back().depth == m_depth) {
+        endCell();
+    } else if (!m_rows.empty() && m_rows.back().depth == m_depth) {
+        m_set.table(m_rows.back().table).appendRow(row().finish());
+        m_rows.pop_back();
+    }
+    --m_depth;
+    m_preserve.pop_back();
+}
+
+// Whether white space alone is text inside an element: its xml:space, else its parent's.
+bool Reader::preserves(Attributes attributes, bool inherited) const {
+    const std::optional<QByteArrayView> space = attributes.space();
+    if (!space)
+        return inherited;
+    if (*space == "preserve")
+        return true;
+    if (*space == "default")
+        return false;
+    fail(u"xml:space is \""_s + QString::fromUtf8(*space) +
+         u"\", where only \"preserve\" or \"default\" means something"_s);
+}
+
+// Passes over an element of no meaning with all it holds. Should it hold what the component
+// may take for rows or cells, the file is refused: whether it looks inside is not certain.
+void Reader::skip(ParserName name) {
+    m_skipping = 1;
+    m_skipped = textOf(name);
+}
+
+void Reader::checkSkipped(ParserName name) {
+    if (m_stage != Stage::Rows)
         return;
-    m_row.appendUtf8(text, length);
-    m_onlySpace = m_onlySpace && !cdata && onlySpace(text, length);
+    const qsizetype table = m_tables->find(name);
+    const qsizetype column =
+        m_rows.empty() ? -1 : m_columns[std::size_t(m_rows.back().table)].find(name);
+    if (table >= 0 || column >= 0)
+        fail(u"the element \""_s + m_skipped +
+             u"\", which means nothing here, holds an element \""_s + textOf(name) +
+             u"\" named like a "_s + (column >= 0 ? u"cell"_s : u"row"_s));
+}
+
+void Reader::requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const {
+    if (namespaceUri != nullptr && *namespaceUri != 0)
+        fail(u"the element \""_s + textOf(name) + u"\" is in the namespace \""_s +
+             textOf(namespaceUri) + u"\", which the schema does not give its rows"_s);
+}
+
+QString Reader::tableName(qsizetype table) const {
+    return m_set.table(table).name();
+}
+
+QString Reader::columnName(qsizetype column) const {
+    return m_set.table(m_rows.back().table).columnNames().at(column);
+}
+
+void Reader::startRow(qsizetype table) {
+    if (m_builders.size() <= m_rows.size())
+        m_builders.push_back(std::make_unique<RowBuilder>());
+    m_rows.push_back({table, m_depth});
+    row().start(m_set.table(table).columnCount());
+    m_columns[std::size_t(table)].restart();
+}
+
+void Reader::startCell(qsizetype column) {
+    if (!m_cells.empty()) {
+        // The cell around stops gathering: its text is final unless it has none yet.
+        OpenCell& outer = m_cells.back();
+        if (outer.state == CellState::Gathering && row().cellLength() > 0) {
+            finishCellText();
+            row().endCell();
+            outer.state = CellState::Done;
+        } else if (outer.state == CellState::Gathering) {
+            outer.state = CellState::Waiting;
+        }
+    }
+    m_cells.push_back({column, m_depth, CellState::Waiting});
 }
 
 void Reader::endCell() {
-    m_inCell = false;
-    if (m_onlySpace && !m_cellPreserves)
-        m_row.truncateCell(0);
-    else if (m_input.marked())
-        m_row.truncateCell(unescapeCell(m_row.cellData(), m_row.cellLength()));
-    m_row.endCell();
+    const OpenCell cell = m_cells.back();
+    m_cells.pop_back();
+    switch (cell.state) {
+    case CellState::Waiting:
+        row().beginCell(cell.column);
+        row().endCell();
+        break;
+    case CellState::Gathering:
+        finishCellText();
+        row().endCell();
+        break;
+    case CellState::Done:
+        break;
+    }
+}
+
+void Reader::finishCellText() {
+    if (m_input.marked())
+        row().truncateCell(unescapeCell(row().cellData(), row().cellLength()));
+}
+
+void Reader::cellText(const char* text, qsizetype length, bool cdata) {
+    if (m_skipping > 0 || m_cells.empty() || m_cells.back().state == CellState::Done)
+        return;
+    if (!cdata && m_nodeStart >= 0) {
+        row().appendUtf8(text, length);
+        return;
+    }
+    if (cdata)
+        endTextNode();
+    OpenCell& cell = m_cells.back();
+    const bool empty = cell.state == CellState::Waiting || row().cellLength() == 0;
+    if (m_run == Run::Passed || (m_run == Run::None && !empty)) {
+        if (cdata)
+            m_run = Run::Passed;
+        return;
+    }
+    if (cell.state == CellState::Waiting) {
+        row().beginCell(cell.column);
+        cell.state = CellState::Gathering;
+    }
+    if (cdata)
+        m_run = Run::Taken;
+    else
+        m_nodeStart = row().cellLength();
+    row().appendUtf8(text, length);
+}
+
+// A text node has ended: white space alone is no node, unless xml:space keeps it.
+void Reader::endTextNode() {
+    if (m_nodeStart < 0)
+        return;
+    const qsizetype start = std::exchange(m_nodeStart, -1);
+    if (m_preserve.back()) {
+        m_run = Run::Taken;
+        return;
+    }
+    RowBuilder& builder = row();
+    switch (textKind(builder.cellData() + start, builder.cellLength() - start)) {
+    case TextKind::Content:
+        m_run = Run::Taken;
+        break;
+    case TextKind::Space:
+        builder.truncateCell(start);
+        break;
+    case TextKind::SpaceByReference:
+        fail(u"the cell \""_s + columnName(m_cells.back().column) +
+             u"\" holds only white space, some of it written as character references such as "
+             "&#x20;: write it as it is, or mark the cell xml:space=\"preserve\""_s);
+    }
+}
+
+void Reader::breakText() {
+    if (m_stage != Stage::Rows || m_skipping > 0)
+        return;
+    endTextNode();
+    m_run = Run::None;
 }
 
 void Reader::schemaRead() {
@@ -997,30 +1594,137 @@ void Reader::schemaRead() {
     m_stage = Stage::Rows;
 }
 
+void Reader::failAtNode(const SchemaNode& node, const QString& what) const {
+    failAt(u"its schema "_s + what, node.line, node.column);
+}
+
+// What a schema attribute is called, for a message.
+QString schemaAttributeName(quint16 attribute) {
+    static const std::pair<quint16, const char16_t*> kNames[] = {
+        {NameAttribute, u"name"},
+        {RefAttribute, u"ref"},
+        {TypeAttribute, u"type"},
+        {MinOccursAttribute, u"minOccurs"},
+        {MaxOccursAttribute, u"maxOccurs"},
+        {IdAttribute, u"id"},
+        {SchemaDefaultsAttribute, u"a schema default"},
+        {IsDataSetAttribute, u"msdata:IsDataSet"},
+        {LocaleAttribute, u"msdata:Locale"},
+        {SetOptionAttribute, u"a data-set option"},
+    };
+    for (const auto& [bit, name] : kNames) {
+        if ((attribute & bit) != 0)
+            return QString::fromUtf16(name);
+    }
+    return {};
+}
+
+// Refuses a schema element with an attribute or a child that reading does not expect where it
+// stands. Annotations may stand anywhere and say anything, except where they would carry
+// relations or constraints.
+void Reader::checkSchemaNode(const SchemaNode& node, quint16 attributes,
+                             std::initializer_list<QStringView> children) const {
+    const QString element = u"<xs:"_s + node.name + u'>';
+    if (!node.unknownAttribute.isEmpty())
+        failAtNode(node, u"gives "_s + element + u" the attribute \""_s + node.unknownAttribute +
+                             u"\", which this program cannot read"_s);
+    if (const quint16 unexpected = node.attributes & ~attributes; unexpected != 0)
+        failAtNode(node, u"gives "_s + element + u" the attribute "_s +
+                             schemaAttributeName(unexpected) +
+                             u", which this program cannot read there"_s);
+    for (const auto& child : node.children) {
+        if (!child->inSchemaNamespace)
+            failAtNode(*child, u"holds <"_s + child->name + u">, which is no part of XML Schema"_s);
+        if (child->name == u"annotation") {
+            for (const auto& part : child->children) {
+                if (!part->isXs(u"documentation"))
+                    failAtNode(*part, u"holds <xs:"_s + part->name +
+                                          u"> in an annotation, "
+                                          "which this program cannot read"_s);
+            }
+            continue;
+        }
+        if (std::find(children.begin(), children.end(), QStringView(child->name)) == children.end())
+            failAtNode(*child, u"holds <xs:"_s + child->name + u"> inside "_s + element +
+                                   u", which this program cannot read"_s);
+        const auto same = std::count_if(node.children.begin(), node.children.end(),
+                                        [&](const auto& c) { return c->isXs(child->name); });
+        if (same > 1 && child->name != u"element")
+            failAtNode(*child,
+                       u"gives "_s + element + u" more than one <xs:"_s + child->name + u'>');
+    }
+}
+
+// A schema holds no text but white space, outside its documentation.
+void Reader::schemaText(const char* text, qsizetype length, bool cdata) const {
+    for (const SchemaNode* open : m_schemaPath) {
+        if (open->isXs(u"annotation"))
+            return;
+    }
+    bool space = !cdata;
+    if (space && QByteArrayView(text, length).contains('\xF4')) {
+        // White space carried past the parser by the pre-pass stays white space.
+        const QString decoded = QString::fromUtf8(text, length);
+        for (const char32_t c : QStringView(decoded).toUcs4()) {
+            const bool carried = c == kMarker || c == kPayload + kRawCr ||
+                                 c == kPayload + kSpaceReference || c == kPayload + u'\t' ||
+                                 c == kPayload + u'\n' || c == kPayload + u'\r';
+            space = space && (c == u' ' || c == u'\t' || c == u'\n' || carried);
+        }
+    } else if (space) {
+        space = std::all_of(text, text + length,
+                            [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
+    }
+    if (!space)
+        fail(u"its schema holds text inside <xs:"_s + m_schemaPath.back()->name +
+             u">, where only declarations may stand"_s);
+}
+
 DataTable Reader::tableFromSchema(const SchemaNode& node, QSet<QString>& tableNames) const {
+    checkSchemaNode(node,
+                    NameAttribute | MinOccursAttribute | MaxOccursAttribute | IdAttribute |
+                        LocaleAttribute | SetOptionAttribute,
+                    {u"complexType"});
     DataTable table(decodeXmlName(node.nameAttribute));
     if (table.name().isEmpty())
-        fail(u"its schema declares a table without a name"_s);
+        failAtNode(node, u"declares a table without a name"_s);
     if (tableNames.contains(table.name()))
-        fail(u"its schema declares the table \""_s + table.name() + u"\" twice"_s);
+        failAtNode(node, u"declares the table \""_s + table.name() + u"\" twice"_s);
     tableNames.insert(table.name());
     const SchemaNode* type = node.child(u"complexType");
-    const SchemaNode* sequence = type ? type->child(u"sequence") : nullptr;
+    if (type == nullptr)
+        failAtNode(node, u"declares the table \""_s + table.name() + u"\" without its columns"_s);
+    checkSchemaNode(*type, IdAttribute, {u"sequence"});
+    const SchemaNode* sequence = type->child(u"sequence");
     if (sequence == nullptr)
         return table;
+    checkSchemaNode(*sequence, IdAttribute | MinOccursAttribute | MaxOccursAttribute, {u"element"});
     for (const auto& column : sequence->children) {
-        if (!column->isXs(u"element") || column->nameAttribute.isEmpty())
+        if (!column->isXs(u"element"))
             continue;
+        checkSchemaNode(*column,
+                        NameAttribute | TypeAttribute | MinOccursAttribute | MaxOccursAttribute |
+                            IdAttribute,
+                        {});
+        if (column->nameAttribute.isEmpty())
+            failAtNode(*column,
+                       u"declares a column of table \""_s + table.name() + u"\" without a name"_s);
         const QString name = decodeXmlName(column->nameAttribute);
+        if (!column->stringType)
+            failAtNode(*column,
+                       u"gives the column \""_s + name + u"\" a type other than text, or none"_s);
+        if (!column->maxOccursOne)
+            failAtNode(*column, u"lets the column \""_s + name + u"\" repeat in a row"_s);
         if (table.hasColumn(name))
-            fail(u"its schema declares the column \""_s + name + u"\" twice in table \""_s +
-                 table.name() + u'"');
+            failAtNode(*column, u"declares the column \""_s + name + u"\" twice in table \""_s +
+                                    table.name() + u'"');
         table.addColumn(name);
     }
     return table;
 }
 
 DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
+    checkSchemaNode(schema, IdAttribute | SchemaDefaultsAttribute, {u"element"});
     // The data set is the global element marked IsDataSet; its choice lists the tables,
     // inline or by reference to another global element.
     QHash<QString, const SchemaNode*> globals;
@@ -1029,27 +1733,51 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
     for (const auto& child : schema.children) {
         if (!child->isXs(u"element"))
             continue;
+        if (child->nameAttribute.isEmpty())
+            failAtNode(*child, u"declares an element without a name"_s);
+        if (globals.contains(child->nameAttribute))
+            failAtNode(*child, u"declares the element \""_s + child->nameAttribute + u"\" twice"_s);
         globals.insert(child->nameAttribute, child.get());
         globalOrder.insert(child.get(), globalOrder.size());
-        if (child->isDataSet.compare(u"true", Qt::CaseInsensitive) == 0)
+        if (child->isDataSet.compare(u"true", Qt::CaseInsensitive) == 0) {
+            if (setElement != nullptr)
+                failAtNode(*child, u"declares two data sets"_s);
             setElement = child.get();
+        }
     }
     if (setElement == nullptr)
         fail(u"its schema does not describe a data set"_s);
 
+    checkSchemaNode(*setElement,
+                    NameAttribute | IdAttribute | IsDataSetAttribute | LocaleAttribute |
+                        SetOptionAttribute,
+                    {u"complexType"});
     DataSet set(decodeXmlName(setElement->nameAttribute));
     if (setElement->locale)
         set.setLocale(*setElement->locale);
     const SchemaNode* type = setElement->child(u"complexType");
+    if (type != nullptr)
+        checkSchemaNode(*type, IdAttribute, {u"choice", u"sequence"});
     const SchemaNode* choice = type ? type->child(u"choice") : nullptr;
     if (choice == nullptr && type != nullptr)
         choice = type->child(u"sequence");
-    if (choice == nullptr)
+    if (type != nullptr && type->child(u"choice") != nullptr && type->child(u"sequence") != nullptr)
+        failAtNode(*type, u"gives the data set both a choice and a sequence of tables"_s);
+    // Every other global element must be a table of the set: one standing apart would be read
+    // as a table of its own by the component, or not, in ways not certain.
+    QSet<const SchemaNode*> referredOnce;
+    if (choice == nullptr) {
+        for (const auto& child : schema.children) {
+            if (child->isXs(u"element") && child.get() != setElement)
+                failAtNode(*child, u"declares the element \""_s + child->nameAttribute +
+                                       u"\" outside its data set"_s);
+        }
         return set;
+    }
+    checkSchemaNode(*choice, IdAttribute | MinOccursAttribute | MaxOccursAttribute, {u"element"});
     // Tables declared globally and referred to come first, in the order of declaration;
     // then those declared inside the data set.
     std::vector<const SchemaNode*> referred;
-    QSet<const SchemaNode*> referredOnce;
     std::vector<const SchemaNode*> inside;
     for (const auto& entry : choice->children) {
         if (!entry->isXs(u"element"))
@@ -1058,15 +1786,22 @@ DataSet Reader::datasetFromSchema(const SchemaNode& schema) const {
             inside.push_back(entry.get());
             continue;
         }
+        checkSchemaNode(*entry, RefAttribute | MinOccursAttribute | MaxOccursAttribute, {});
         QString ref = *entry->ref;
         ref = ref.mid(ref.indexOf(u':') + 1);
         const SchemaNode* global = globals.value(ref);
-        if (global == nullptr)
-            fail(u"its schema refers to the undeclared table \""_s + ref + u'"');
+        if (global == nullptr || global == setElement)
+            failAtNode(*entry, u"refers to the undeclared table \""_s + ref + u'"');
         if (!referredOnce.contains(global)) {
             referredOnce.insert(global);
             referred.push_back(global);
         }
+    }
+    for (const auto& child : schema.children) {
+        if (child->isXs(u"element") && child.get() != setElement &&
+            !referredOnce.contains(child.get()))
+            failAtNode(*child, u"declares the element \""_s + child->nameAttribute +
+                                   u"\" outside its data set"_s);
     }
     std::sort(referred.begin(), referred.end(), [&](const SchemaNode* a, const SchemaNode* b) {
         return globalOrder.value(a) < globalOrder.value(b);
@@ -1088,6 +1823,8 @@ DataSet Reader::read() {
     handler.characters = onText;
     handler.ignorableWhitespace = onText;
     handler.cdataBlock = onCdata;
+    handler.comment = onComment;
+    handler.processingInstruction = onInstruction;
     handler.reference = onReference;
     handler.entityDecl = onEntityDeclaration;
     handler.serror = onError;
@@ -1146,6 +1883,11 @@ DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName) {
 
 DataSet parseDataSetXml(const QByteArray& bytes, const QString& sourceName, const DataSet& shape) {
     return parseBytes(bytes, sourceName, &shape);
+}
+
+DataSet readDataSetXml(std::unique_ptr<QIODevice> device, const QString& sourceName) {
+    return readGuarded(sourceName,
+                       [&] { return Reader(std::move(device), sourceName, nullptr).read(); });
 }
 
 DataSet readDataSetXml(const QString& path) {

@@ -148,9 +148,10 @@ TEST(HostileFiles, RefusedWithTheirNameOrReadExactly) {
         EXPECT_NE(message.find(r.path.toStdString()), std::string::npos) << message;
     }
 
-    // Elements nested without end inside a cell are skipped; the cell keeps its own text.
+    // Elements nested without end inside a cell are passed through; the cell keeps its first
+    // run of text.
     EXPECT_EQ(rowTexts(readDataSetXml(deepCell), 0),
-              (QStringList{u"xy"_s, u"(unset)"_s, u"(unset)"_s}));
+              (QStringList{u"x"_s, u"(unset)"_s, u"(unset)"_s}));
     // Cells in any order, and a cell given twice keeps its first value.
     const QString reversed = writeFile(
         dir, u"reversed.xml"_s,
@@ -163,7 +164,7 @@ TEST(HostileFiles, RefusedWithTheirNameOrReadExactly) {
 // The file streams in by blocks: a character reference, a raw CR, a multi-byte character, the
 // private marker, a CDATA section and a comment read the same wherever a block ends inside them.
 TEST(HostileFiles, BlockBoundariesInsideEscapesAndCharactersChangeNothing) {
-    const QString tricky = u"&#x1;\ré\U0010FFFD&#x10FFFD;<![CDATA[c\rd]]><!-- c -->&amp;"_s;
+    const QString tricky = u"&#x1;\ré\U0010FFFD&#x10FFFD;<![CDATA[c\rd]]>&amp;<!-- c -->"_s;
     const QString expected = u"\x01\ré\U0010FFFD\U0010FFFDc\rd&"_s;
     constexpr qsizetype kBlock = 1 << 20; // the reader's block size
     QTemporaryDir dir;

@@ -1,0 +1,359 @@
+// Reading data-set files as the platform's data-set component reads them: every file either
+// reads to the same data or is refused with a message, never read differently.
+
+#include "catalog/catalog_schema.h"
+#include "catalog/dataset_xml.h"
+
+#include <QIODevice>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace catalog;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A source that hands over its bytes in pieces of changing size, the way a pipe or a slow
+// disk may; the pieces end wherever `seed` says.
+class ChoppyDevice : public QIODevice {
+public:
+    ChoppyDevice(QByteArray bytes, quint32 seed) : m_bytes(std::move(bytes)), m_state(seed) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override {
+        return m_bytes.size() - m_at + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return m_at == m_bytes.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        m_state = m_state * 1664525u + 1013904223u;
+        const qint64 piece =
+            std::min<qint64>({maxSize, 1 + (m_state >> 8) % 70000, m_bytes.size() - m_at});
+        std::memcpy(data, m_bytes.constData() + m_at, std::size_t(piece));
+        m_at += piece;
+        return piece;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+    quint32 m_state;
+};
+
+// About 6 MB in UTF-16: long runs of characters beyond the BMP (four bytes in UTF-8 as in
+// UTF-16), broken now and then by a little ASCII.
+DataSet fourByteRuns() {
+    DataSet set(u"Runs"_s);
+    DataTable& table = set.addTable(u"T"_s);
+    table.addColumn(u"V"_s);
+    table.addColumn(u"W"_s);
+    char32_t next = 0x1F300;
+    for (int r = 0; r < 24; ++r) {
+        QString text;
+        for (int i = 0; i < 64000; ++i) {
+            if (i % 9973 == 0)
+                text += u"ascii "_s;
+            text += QChar::fromUcs4(next);
+            next = next >= 0x10FE00 ? 0x10000 : next + 0x1F3;
+        }
+        DataRow row = table.newRow();
+        row.setText(0, text);
+        row.setText(1, QString::number(r));
+        table.appendRow(row);
+    }
+    return set;
+}
+
+// A data set "S" of a table T with columns A and B and a table U with column C; `rows`
+// follow the schema.
+QString document(const QString& rows, const QString& beforeRoot = {}) {
+    return u"<?xml version=\"1.0\" standalone=\"yes\"?>\n"_s + beforeRoot +
+           u"<S>\n  <xs:schema id=\"S\" xmlns=\"\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\">\n"
+           "    <xs:element name=\"S\" msdata:IsDataSet=\"true\" msdata:UseCurrentLocale=\"true\">"
+           "<xs:complexType><xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">"
+           "<xs:element name=\"T\"><xs:complexType><xs:sequence>"
+           "<xs:element name=\"A\" type=\"xs:string\" minOccurs=\"0\" />"
+           "<xs:element name=\"B\" type=\"xs:string\" minOccurs=\"0\" />"
+           "</xs:sequence></xs:complexType></xs:element>"
+           "<xs:element name=\"U\"><xs:complexType><xs:sequence>"
+           "<xs:element name=\"C\" type=\"xs:string\" minOccurs=\"0\" />"
+           "</xs:sequence></xs:complexType></xs:element>"
+           "</xs:choice></xs:complexType></xs:element>\n  </xs:schema>\n"_s +
+           rows + u"\n</S>"_s;
+}
+
+std::string refusal(const QByteArray& bytes) {
+    try {
+        parseDataSetXml(bytes, u"bad.xml"_s);
+    } catch (const FileFormatError& error) {
+        return error.what();
+    }
+    return "(read)";
+}
+
+// Each table's rows, one line each: "T: a|b" with "-" for an unset cell.
+std::string listing(const DataSet& set) {
+    QString text;
+    for (const DataTable& table : set.tables()) {
+        for (qsizetype r = 0; r < table.rowCount(); ++r) {
+            QStringList cells;
+            for (qsizetype c = 0; c < table.columnCount(); ++c)
+                cells.append(table.row(r).isSet(c) ? table.text(r, c) : u"-"_s);
+            text += table.name() + u": "_s + cells.join(u'|') + u'\n';
+        }
+    }
+    return text.toStdString();
+}
+
+} // namespace
+
+// A long UTF-16 file of four-byte characters reads as its UTF-8 twin does, whether the file
+// or a source that hands over pieces of any size at any offset is read.
+TEST(DataSetXmlReading, LongRunsOfFourByteCharactersReadWhereverTheReadsAreCut) {
+    const DataSet expected = fourByteRuns();
+    const QString text = QString::fromUtf8(dataSetXmlBytes(expected));
+    struct Form {
+        const char* encoding;
+        QByteArray bytes;
+    };
+    const Form forms[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-16LE", QStringEncoder("UTF-16LE", QStringEncoder::Flag::WriteBom).encode(text)},
+        {"UTF-16BE", QStringEncoder("UTF-16BE", QStringEncoder::Flag::WriteBom).encode(text)},
+    };
+    for (const Form& form : forms) {
+        for (const quint32 seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(form.encoding) + " seed " + std::to_string(seed));
+            const DataSet read =
+                readDataSetXml(std::make_unique<ChoppyDevice>(form.bytes, seed), u"runs.xml"_s);
+            EXPECT_TRUE(read == expected);
+        }
+    }
+    EXPECT_GT(forms[1].bytes.size(), 6'000'000);
+}
+
+// Every refusal is one line that names the file, the place and the fault in plain words.
+TEST(DataSetXmlReading, RefusalsAreOnePlainLineWithThePlace) {
+    const QString loneHigh = document(u"<T><A>x"_s + QChar(0xD83D) + u"y</A></T>"_s);
+    const QString loneLow = document(u"<T><A>\nxy"_s + QChar(0xDE00) + u"</A></T>"_s);
+    // Bytes of a single-byte encoding in a file that names none: not UTF-8.
+    QByteArray latin1 = document(u"<T><A>caf\u00e9</A></T>"_s).toLatin1();
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"lone high surrogate, UTF-16LE",
+         QStringEncoder("UTF-16LE", QStringEncoder::Flag::WriteBom).encode(loneHigh),
+         "Cannot read \"bad.xml\": it holds U+D83D, a lone surrogate, which is not a character "
+         "(line 6, column 8)."},
+        {"lone low surrogate, UTF-16BE", QStringEncoder("UTF-16BE").encode(loneLow),
+         "Cannot read \"bad.xml\": it holds U+DE00, a lone surrogate, which is not a character "
+         "(line 7, column 3)."},
+        {"surrogate reference", document(u"<T><A>&#xD800;</A></T>"_s).toUtf8(),
+         "Cannot read \"bad.xml\": it is not a well-formed XML document (line 6, column 15): it "
+         "refers to U+D800, a lone surrogate, which is not a character."},
+        {"not UTF-8", latin1,
+         "Cannot read \"bad.xml\": it is not a well-formed XML document (line 6, column 10): it "
+         "holds bytes that are not UTF-8 text, and names no other encoding."},
+        {"end tag", document(u"<T><A>x</B></T>"_s).toUtf8(),
+         "Cannot read \"bad.xml\": it is not a well-formed XML document (line 6, column 12): the "
+         "end tag </B> does not close <A> of line 6."},
+        {"odd UTF-16", QByteArray(QStringEncoder("UTF-16LE").encode(document({}))) + "<",
+         "Cannot read \"bad.xml\": it ends in the middle of a UTF-16 character."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(refusal(c.bytes), c.message) << c.what;
+}
+
+// Declarations, comments and processing instructions hide no quote from what follows them: a
+// raw CR and a control character further on read as they stand, whatever came before.
+TEST(DataSetXmlReading, DeclarationsCommentsAndInstructionsChangeNothingAfterThem) {
+    const QString prologs[] = {
+        u"<!DOCTYPE S [ <!-- Bob's catalog --> ]>\n"_s,
+        u"<!DOCTYPE S [ <?note it's mine ?> ]>\n"_s,
+        u"<!DOCTYPE S [ <!ELEMENT S ANY> <!ATTLIST A x CDATA \"it's > here\"> ]>\n"_s,
+        u"<!DOCTYPE S SYSTEM \"bob's.dtd\" [ <!-- \" --> ]>\n"_s,
+        u"<?note it's mine ?>\n<!-- \"quoted' -->\n"_s,
+    };
+    for (const QString& prolog : prologs) {
+        const QByteArray bytes =
+            document(u"<T><A>line1\r\nline2</A><B>&#x1;</B><!-- it's --><?note \" ?></T>"_s, prolog)
+                .toUtf8();
+        try {
+            const DataSet set = parseDataSetXml(bytes, u"prolog.xml"_s);
+            ASSERT_EQ(set.table(0).rowCount(), 1) << prolog.toStdString();
+            EXPECT_EQ(set.table(0).text(0, 0), u"line1\r\nline2"_s) << prolog.toStdString();
+            EXPECT_EQ(set.table(0).text(0, 1), u"\x01"_s) << prolog.toStdString();
+        } catch (const FileFormatError& error) {
+            ADD_FAILURE() << prolog.toStdString() << ": " << error.what();
+        }
+    }
+}
+
+// White space, CDATA and content nested in cells and rows read as the component reads them.
+TEST(DataSetXmlReading, NestedContentWhiteSpaceAndCdataReadAsTheComponentReadsThem) {
+    struct Case {
+        QString rows;
+        std::string listing;
+    };
+    const Case cases[] = {
+        // Taken from the platform's data-set component reading these files.
+        {u"<T>\r\n    <A>\r\n    </A>\r\n  </T>"_s, "T: |-\n"},
+        {u"<T><A> <![CDATA[x]]></A></T>"_s, "T: x|-\n"},
+        {u"<T><A> <![CDATA[]]> </A></T>"_s, "T: |-\n"},
+        {u"<T><A>ab<!-- c -->cd</A></T>"_s, "T: ab|-\n"},
+        {u"<T><A><n>inner</n>tail</A></T>"_s, "T: inner|-\n"},
+        {u"<T><A>Costar 725<B>Case 3</B></A><B>Case 5</B></T>"_s, "T: Costar 725|Case 3\n"},
+        {u"<T><A>a</A><U><C>c</C></U><B>b</B></T>"_s, "T: a|b\nU: c\n"},
+        {u"<T><A>line1\r\nline2</A></T>"_s, "T: line1\r\nline2|-\n"},
+        // What follows from the same reading: white space alone is no text unless xml:space
+        // keeps it; a cell's text is its first run of text and CDATA that is not empty.
+        {u"<T><A>\r</A><B/></T>"_s, "T: |\n"},
+        {u"<T><A>  <!-- c -->\t<?pi?>\n</A></T>"_s, "T: |-\n"},
+        {u"<T><A><!-- c -->ab</A></T>"_s, "T: ab|-\n"},
+        {u"<T><A>a <![CDATA[x]]> b<![CDATA[]]>  </A></T>"_s, "T: a x b|-\n"},
+        {u"<T><A><![CDATA[]]><!-- c -->x</A></T>"_s, "T: x|-\n"},
+        {u"<T><A>x<n>inner</n>tail</A></T>"_s, "T: x|-\n"},
+        {u"<T><A><![CDATA[c\rd]]></A></T>"_s, "T: c\rd|-\n"},
+        {u"<T><A>&#xA0;</A><B>&#x1;</B></T>"_s, "T: \u00A0|\x01\n"},
+        {u"<T><A xml:space=\"preserve\"> <![CDATA[x]]></A></T>"_s, "T:  x|-\n"},
+        {u"<T xml:space=\"preserve\"><A> </A><B xml:space=\"default\"> </B></T>"_s, "T:  |\n"},
+        {u"<T><X><Y/></X><A>a</A></T><Other>x</Other>"_s, "T: a|-\n"},
+        {u"<T><A><B>b</B>tail</A></T>"_s, "T: tail|b\n"},
+    };
+    for (const Case& c : cases) {
+        try {
+            EXPECT_EQ(listing(parseDataSetXml(document(c.rows).toUtf8(), u"nested.xml"_s)),
+                      c.listing)
+                << c.rows.toStdString();
+        } catch (const FileFormatError& error) {
+            ADD_FAILURE() << c.rows.toStdString() << ": " << error.what();
+        }
+    }
+    // An internal document type's attribute default is not applied.
+    const QString doctype =
+        u"<!DOCTYPE S [<!ATTLIST A xml:space (default|preserve) \"preserve\">]>\n"_s;
+    EXPECT_EQ(
+        listing(parseDataSetXml(document(u"<T><A>  </A></T>"_s, doctype).toUtf8(), u"dtd.xml"_s)),
+        "T: |-\n");
+}
+
+// Where the component's reading would need the file read twice, or is not certain, the file
+// is refused with what and where.
+TEST(DataSetXmlReading, NestingWhoseReadingIsUncertainIsRefused) {
+    struct Case {
+        QString rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"<T><A>x</A><T><A>y</A></T></T>"_s, "a row of \"T\" holds a row of the same table"},
+        {u"<T><A>x<U><C>c</C></U></A></T>"_s, "the cell \"A\" holds a row of \"U\""},
+        {u"<T><A><A>in</A></A></T>"_s, "the cell \"A\" holds a cell of its own name"},
+        {u"<T><B>b</B><A><B>again</B></A></T>"_s,
+         "the cell \"A\" holds a second cell \"B\" of its row"},
+        {u"<T><X><A>x</A></X></T>"_s,
+         "the element \"X\", which means nothing here, holds an element \"A\" named like a cell"},
+        {u"<T><A>1</A><A><B>2</B></A></T>"_s,
+         "the element \"A\", which means nothing here, holds an element \"B\" named like a cell"},
+        {u"<Other><T><A>x</A></T></Other>"_s,
+         "the element \"Other\", which means nothing here, holds an element \"T\" named like a "
+         "row"},
+        {u"<T><A>&#x20;</A></T>"_s, "the cell \"A\" holds only white space, some of it written as "
+                                    "character references"},
+        {u"<T><A> &#9;\n</A></T>"_s, "holds only white space"},
+        {u"<T><A xml:space=\"keep\">x</A></T>"_s, "xml:space is \"keep\""},
+        {u"<p:T xmlns:p=\"urn:p\"><A>x</A></p:T>"_s, "the element \"T\" is in the namespace"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = refusal(document(c.rows).toUtf8());
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.rows.toStdString() << "\n"
+                                                              << message;
+        EXPECT_NE(message.find("(line "), std::string::npos) << message;
+    }
+}
+
+namespace {
+
+QByteArray replacedOnce(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
+    const qsizetype at = bytes.indexOf(from);
+    EXPECT_GE(at, 0) << from.toStdString();
+    return at < 0 ? bytes : bytes.replace(at, from.size(), to);
+}
+
+} // namespace
+
+// A schema is understood whole or the file is refused, with what and where: never a table or
+// a column left out because its declaration was not understood.
+TEST(DataSetXmlReading, ADamagedSchemaIsRefusedNeverReadInPart) {
+    DataSet catalog = newCatalog();
+    DataTable& rating = catalog.table(u"Rating");
+    DataRow row = rating.newRow();
+    row.setText(0, u"Heat"_s);
+    row.setText(1, u"Good"_s);
+    rating.appendRow(row);
+    const QByteArray good = dataSetXmlBytes(catalog);
+    const QByteArray review = "<xs:element name=\"Review\" type=\"xs:string\" minOccurs=\"0\" />";
+    struct Case {
+        QByteArray from;
+        QByteArray to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"name=\"Rating\"", "name=\"Rat>ng\"",
+         "<xs:element> the name \"Rat>ng\", which is not a name"},
+        {"name=\"Review\"", "namm=\"Review\"", "<xs:element> the attribute \"namm\""},
+        {"name=\"Review\"", "", "declares a column of table \"Rating\" without a name"},
+        {"type=\"xs:string\"", "type=\"xs:strinf\"", "a type other than text"},
+        {"minOccurs=\"0\"", "minOccurs=\"o\"", "the minOccurs \"o\", which is not a count"},
+        {"maxOccurs=\"unbounded\"", "maxOccurs=\"unbouneed\"", "which is not a count"},
+        {review, "<xs:element name=\"Review\" type=\"xs:string\" maxOccurs=\"2\" />",
+         "lets the column \"Review\" repeat"},
+        {review, "<xs:element name=\"Review\" type=\"xs:string\" default=\"x\" />",
+         "the attribute \"default\""},
+        {review, "<xs:element name=\"Review\" type=\"xs:string\" msdata:Expression=\"DVD\" />",
+         "the attribute \"msdata:Expression\""},
+        {review, "<xs:element name=\"Review\"><xs:complexType /></xs:element>",
+         "holds <xs:complexType> inside <xs:element>"},
+        {review, review + "<xs:attribute name=\"Z\" type=\"xs:string\" />",
+         "holds <xs:attribute> inside <xs:sequence>"},
+        {review, review + "x", "holds text inside <xs:sequence>"},
+        {"msdata:IsDataSet=\"true\"", "msdata:IsDataSet=\"trme\"", "neither true nor false"},
+        {"</xs:complexType>\n    </xs:element>",
+         "</xs:complexType><xs:unique name=\"K\"><xs:selector xpath=\".//Rating\" />"
+         "<xs:field xpath=\"DVD\" /></xs:unique>\n    </xs:element>",
+         "holds <xs:unique> inside <xs:element>"},
+        {review, "<xs:annotation><xs:appinfo>x</xs:appinfo></xs:annotation>" + review,
+         "holds <xs:appinfo> in an annotation"},
+        {"xmlns=\"\"", "targetNamespace=\"urn:x\"", "reads data sets in no namespace only"},
+        {"id=\"Catalog_x0020_of_x0020_Books\"", "id=\"Catalog of Books\"", "not a name XML"},
+        {"<xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">",
+         "<xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\"><xs:element name=\"Extra\" />",
+         "declares the table \"Extra\" without its columns"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = refusal(replacedOnce(good, c.from, c.to));
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.to.toStdString() << "\n"
+                                                              << message;
+        EXPECT_NE(message.find("(line "), std::string::npos) << message;
+    }
+
+    // What changes no meaning still reads: documentation, attributes of other namespaces, and
+    // the layout between declarations.
+    QByteArray annotated = replacedOnce(good, review,
+                                        "<xs:annotation><xs:documentation>Bob's <b>notes</b>"
+                                        "</xs:documentation></xs:annotation>\r\n\t" +
+                                            review);
+    annotated = replacedOnce(annotated, "<xs:element name=\"Rating\">",
+                             "<xs:element name=\"Rating\" xmlns:p=\"urn:p\" p:note=\"x\" "
+                             "msdata:Locale=\"en-US\">");
+    EXPECT_EQ(parseDataSetXml(annotated, u"annotated.xml"_s), catalog);
+}
