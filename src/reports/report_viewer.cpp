@@ -178,11 +178,11 @@ void Form1::button28_Click() {
         desktop().showMessage(this, messageOf(failed), failed.caption(), MessageIcon::Warning);
         return;
     }
-    if (!desktop().openWithAssociatedProgram(QUrl::fromLocalFile(path)))
-        desktop().showMessage(this,
-                              u"The report was written to "_s + QDir::toNativeSeparators(path) +
-                                  u", but no program could be started to show it."_s,
-                              reports::kReportErrorCaption.toString(), MessageIcon::Warning);
+    desktop().openWithAssociatedProgram(
+        this, QUrl::fromLocalFile(path), OpenWith::AssociatedProgram,
+        {u"The report was written to "_s + QDir::toNativeSeparators(path) +
+             u", but no program could be started to show it."_s,
+         reports::kReportErrorCaption.toString(), MessageIcon::Warning});
 }
 
 void Form1::button29_Click() {
