@@ -3,26 +3,47 @@
 #include "catalog/dataset_dump.h"
 #include "catalog/dataset_xml.h"
 
+#include <QDir>
+#include <QSaveFile>
+
 using namespace Qt::StringLiterals;
 
 namespace tool {
 
 QList<Command> catalogCommands() {
     return {
-        {u"dump"_s, u"dump FILE"_s,
+        {u"dump"_s,
+         u"dump FILE [OUT.txt]"_s,
          u"print a catalog or report file as tab-separated text, one line per row"_s,
          [](const QStringList& args, std::FILE* out) {
-             if (args.size() != 1)
+             if (args.size() != 1 && args.size() != 2)
                  throw UsageError();
-             print(out, catalog::dumpDataSet(catalog::readDataSetXml(args[0])));
-         }},
-        {u"resave"_s, u"resave IN OUT"_s,
+             const QString text = catalog::dumpDataSet(catalog::readDataSetXml(args[0]));
+             if (args.size() == 1 || args[1] == kStandardOutput) {
+                 print(out, text);
+                 return;
+             }
+             QSaveFile file(args[1]);
+             const QByteArray bytes = text.toUtf8();
+             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+                 !file.commit())
+                 throw std::runtime_error(QString(u"Cannot write \""_s +
+                                                  QDir::toNativeSeparators(args[1]) + u"\": "_s +
+                                                  file.errorString())
+                                              .toStdString());
+         },
+         {},
+         u"Without OUT.txt the text goes to standard output. "_s + kStandardOutputHelp},
+        {u"resave"_s,
+         u"resave IN OUT"_s,
          u"read a catalog or report file and write it again in the program's own form"_s,
-         [](const QStringList& args, std::FILE*) {
+         [](const QStringList& args, std::FILE* out) {
              if (args.size() != 2)
                  throw UsageError();
-             catalog::writeDataSetXml(catalog::readDataSetXml(args[0]), args[1]);
-         }},
+             writeDataSetTo(catalog::readDataSetXml(args[0]), args[1], out);
+         },
+         {},
+         kStandardOutputHelp.toString()},
     };
 }
 

@@ -7,8 +7,12 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace reports {
+
+// The 19 items of the count wizard's field list, in order.
+const QStringList& countFields();
 
 // "All" or "Select" (exactly) counts every record and ignores `value`. Any other field text
 // names a "Books" column as fieldColumn() does, and the records whose trimmed, upper-cased
