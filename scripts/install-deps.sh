@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Reelkeeper needs on Debian 12 (run as root).
+# Installs what building, running and testing Reelkeeper needs on Debian 12 (run as root),
+# and the further packages named as arguments.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
     libxml2-utils poppler-utils
     fonts-liberation fonts-dejavu-core
     desktop-file-utils appstream shared-mime-info groff-base python3 file
+    "$@"
 )
 
 missing=()

@@ -6,18 +6,7 @@
 # beside the source folder and would otherwise leave them outside the project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-
-tools=(debhelper dpkg-dev lintian)
-missing=()
-for p in "${tools[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-deps.sh debhelper dpkg-dev lintian
 
 version=$(dpkg-parsechangelog -S Version)
 work=build/deb

@@ -49,22 +49,27 @@ std::optional<QStringList> splitExec(const QString& exec) {
     return args;
 }
 
-QString expandFieldCodes(const QString& argument, const QUrl& url) {
+// `text` with every `lead` and the character after it replaced by what `expand` makes of that
+// character; a `lead` at the very end stays as it is.
+QString expandEscapes(QStringView text, QChar lead, const std::function<QString(QChar)>& expand) {
     QString out;
-    for (qsizetype i = 0; i < argument.size(); ++i) {
-        if (argument[i] != u'%' || i + 1 == argument.size()) {
-            out += argument[i];
-            continue;
-        }
-        const QChar code = argument[++i];
-        if (code == u'u' || code == u'U')
-            out += url.isLocalFile() ? url.toString(QUrl::FullyEncoded) : url.toString();
-        else if (code == u'f' || code == u'F')
-            out += url.isLocalFile() ? url.toLocalFile() : url.toString();
-        else if (code == u'%')
-            out += u'%';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != lead || i + 1 == text.size())
+            out += text[i];
+        else
+            out += expand(text[++i]);
     }
     return out;
+}
+
+QString expandFieldCodes(const QString& argument, const QUrl& url) {
+    return expandEscapes(argument, u'%', [&url](QChar code) {
+        if (code == u'u' || code == u'U')
+            return url.isLocalFile() ? url.toString(QUrl::FullyEncoded) : url.toString();
+        if (code == u'f' || code == u'F')
+            return url.isLocalFile() ? url.toLocalFile() : url.toString();
+        return code == u'%' ? u"%"_s : QString();
+    });
 }
 
 QStringList pathList(const QProcessEnvironment& environment, const QString& name,
@@ -141,19 +146,13 @@ QHash<QString, QString> readGroup(const QString& path, QStringView group) {
         if (!inGroup || equals < 0)
             continue;
         const QString raw = line.mid(equals + 1).trimmed();
-        QString value;
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (raw[i] != u'\\' || i + 1 == raw.size()) {
-                value += raw[i];
-                continue;
-            }
-            const QChar code = raw[++i];
-            value += code == u's'   ? QChar(u' ')
-                     : code == u'n' ? QChar(u'\n')
-                     : code == u't' ? QChar(u'\t')
-                     : code == u'r' ? QChar(u'\r')
-                                    : code;
-        }
+        const QString value = expandEscapes(raw, u'\\', [](QChar code) {
+            return code == u's'   ? u" "_s
+                   : code == u'n' ? u"\n"_s
+                   : code == u't' ? u"\t"_s
+                   : code == u'r' ? u"\r"_s
+                                  : QString(code);
+        });
         keys.insert(line.left(equals).trimmed(), value);
     }
     return keys;
