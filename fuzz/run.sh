@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the data-set XML fuzz target with clang and runs it: fuzz/run.sh [SECONDS]
 # Needs clang and libclang-rt-14-dev. Findings land in fuzz/artifacts/.
 set -euo pipefail

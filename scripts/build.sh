@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into build/: the targets named as arguments, or everything.
 # Runs CMAKE_BUILD_PARALLEL_LEVEL jobs, else one per processor: a bare --parallel would
 # leave the count to ninja, which runs more jobs than a small machine has cores.

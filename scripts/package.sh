@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from debian/ and checks it with lintian; run as root, since it
 # installs what building a package needs. The package lands in build/:
 #   bash scripts/package.sh && apt-get install ./build/reelkeeper_*.deb

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts the licence line at the top of every source file that lacks it (after a #! line),
 # as // in C++ and # elsewhere; running it again changes nothing.
 #   bash scripts/spdx-headers.sh          add the line where it is missing

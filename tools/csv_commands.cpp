@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // csv: one table of a catalog or report file as comma-separated values (RFC 4180, UTF-8,
 // a header row of column names, lines ending in CR LF), for spreadsheets and scripts.
 

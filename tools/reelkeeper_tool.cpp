@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelkeeper-tool: the command-line front to the catalog core, for people who script their
 // catalog and reports.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report designer's build, the loan reports and the count wizard's count, for scripts.
 
 #include "tool_command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One subcommand of reelkeeper-tool. Each subsystem lists its own in a file of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Everything the main window asks of the desktop: message boxes, file dialogs, opening a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import view: covers the entry view's top section while it is shown, and copies the
 // earlier version's table into the catalog.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The count box: floats over whatever view lies behind it, never docked. "Count" counts,
 // resets and closes the box, then tells the number.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The count wizard's count: how many DVD records hold a value in a field, or all of them.

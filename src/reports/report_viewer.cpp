@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report viewer: the report set's first table in an editable grid under a bar that loads
 // and saves report files, makes the report a PDF file and closes the viewer.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's command line, the catalog it names, and Help's fall-back to the user guide.
 
 #include "app/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a file or address: the command a desktop entry gives, the browser the desktop
 // prefers, and a failure of the opener told to the user without the window ever waiting.
 

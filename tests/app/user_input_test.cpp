@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window driven as a user drives it: keys to whatever has the focus, mouse clicks on the
 // buttons, the wheel over a combo box. The toolkit's own steps between an input and its
 // handler (focus moving, a box being left, an editor committing) are part of what is tested.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `cmake --install` into a scratch root: every file a desktop needs is there and passes the
 // desktop's own validators, and the catalog's file type is recognised from what it installs.
 

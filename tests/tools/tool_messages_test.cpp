@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reelkeeper-tool says to someone at a command line: wrong names named with the right
 // ones, every option in each command's help, "-" for standard output, and nothing from the
 // toolkit itself.
