@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point of the Google Benchmark programs that need only Qt Core.
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening, saving, inserting into, copying and searching catalogs of 1k to 1M records.
 
 #include "catalog/catalog_schema.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Generated catalog files shared by the benchmarks: catalog-<records>.dvd in the folder that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Catalogs of realistic shape for measuring: every table filled, field lengths like a real

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the catalog figures side by side, measured in one run: opening against xmllint's
 # streaming parse of the same file (whole processes), peak memory against the file's size in
 # the core and in the window, saving against opening, growth from 10k to 100k records (open,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the hostile shapes whose time and memory bench/compare.sh measures into FOLDER:
 wide-empty.xml (20,000 columns, 100,000 empty rows), huge-cell.xml (one cell of SIZE MB),
 schema-order.xml and reverse-order.xml (the same 100,000 rows of 23 cells, in schema order and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a version-1 DVD table and importing it into an empty catalog, 10k and 100k rows.
 
 #include "catalog/catalog_schema.h"

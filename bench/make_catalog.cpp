@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make-catalog RECORDS OUT: writes a generated catalog of realistic shape.
 
 #include "catalog/dataset_xml.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // open-catalog FILE [--save OUT | --any]: opens a catalog once and prints its size on disk,
 // the rows read, the time taken and the peak memory of the process; with --save, also the
 // time to write it to OUT; with --any, FILE is read with its own schema (any data-set file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A report of 1k and 10k rows by 8 columns written as a PDF file: layout, drawing and the
 // write, as the viewer's "PDF" button does them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report designer's widest report, the loan-history report and a count, at 10k and 100k
 // records (the loans a tenth of the records).
 

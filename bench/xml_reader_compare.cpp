@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // xml-reader-compare FILE: the time of one pass over FILE by the streaming parsers the catalog
 // reader could stand on, each reading every element name and text as the reader must, and
 // the time of the catalog reader itself (libxml2's SAX parser behind its pre-pass). These

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One place for the language level, warnings and Qt's string hygiene; every target links it.
 add_library(reelkeeper_settings INTERFACE)
 target_compile_features(reelkeeper_settings INTERFACE cxx_std_20)

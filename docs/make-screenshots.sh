@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Remakes the user guide's pictures (docs/guide/*.png) from the current window, without a
 # display: builds the picture maker into build/ and runs it.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the data-set reader. A file either fails with FileFormatError or
 // reads; what reads must write and read back to the same data set.
 

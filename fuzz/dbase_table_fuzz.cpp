@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the dBASE table reader. A table either fails with TableError or
 // reads, and what reads has one text per field in every row.
 //

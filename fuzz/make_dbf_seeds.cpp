@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes small dBASE tables as the starting corpus of dbase_table_fuzz:
 // make_dbf_seeds FOLDER
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the dBASE table fuzz target with clang and runs it: fuzz/run-dbf.sh [SECONDS]
 # Needs clang, libclang-rt-14-dev and libshp-dev. Findings land in fuzz/artifacts/.
 set -euo pipefail

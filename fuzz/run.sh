@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the data-set XML fuzz target with clang and runs it: fuzz/run.sh [SECONDS]
 # Needs clang and libclang-rt-14-dev. Findings land in fuzz/artifacts/. The reader is built
 # with blocks of 61 bytes (FUZZ_READER_BLOCK_BYTES), so small inputs cross many blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program's SVG icon to a square PNG for icon themes that want fixed sizes:
 //   reelkeeper-render-icon IN.svg SIZE OUT.png
 

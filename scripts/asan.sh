@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan and
 # runs the whole test suite there; any memory error or undefined behaviour fails its test.
 #   bash scripts/asan.sh [CTEST ARGUMENTS...]

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into build/: the targets named as arguments, or everything.
+# Runs CMAKE_BUILD_PARALLEL_LEVEL jobs, else one per processor: a bare --parallel would
+# leave the count to ninja, which runs more jobs than a small machine has cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if (($#)); then
-    cmake --build build --parallel --target "$@"
+    cmake --build build -j "$jobs" --target "$@"
 else
-    cmake --build build --parallel
+    cmake --build build -j "$jobs"
 fi

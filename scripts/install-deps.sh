@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Reelkeeper needs on Debian 12 (run as root).
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs what building, running and testing Reelkeeper needs on Debian 12 (run as root),
+# and the further packages named as arguments.
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
     libxml2-utils poppler-utils
     fonts-liberation fonts-dejavu-core
     desktop-file-utils appstream shared-mime-info groff-base python3 file
+    "$@"
 )
 
 missing=()

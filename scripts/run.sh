@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the window and the tool (not the tests), and starts the
 # program; arguments go to the program (a catalog file to open, --help, ...).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs reelkeeper-tool (REELKEEPER_TOOL, set by reelkeeper_add_test) and keeps what it said.

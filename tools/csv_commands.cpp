@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // csv: one table of a catalog or report file as comma-separated values (RFC 4180, UTF-8,
 // a header row of column names, lines ending in CR LF), for spreadsheets and scripts.
 
@@ -56,18 +57,25 @@ const catalog::DataTable& chosenTable(const catalog::DataSet& set, const QString
     return set.table(0);
 }
 
-void writeCsv(const catalog::DataTable& table, const QString& path) {
+void writeCsv(const catalog::DataTable& table, const QString& path, std::FILE* standardOutput) {
+    const bool toStandardOutput = path == kStandardOutput;
     catalog::SafeFile file(path);
     const auto failed = [&] {
+        if (toStandardOutput)
+            return std::runtime_error("Cannot write to standard output.");
         return std::runtime_error(QString(u"Cannot write \""_s + QDir::toNativeSeparators(path) +
                                           u"\": "_s + file.failureReason())
                                       .toStdString());
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!toStandardOutput && !file.open(QIODevice::WriteOnly))
         throw failed();
     QByteArray out;
     const auto flush = [&] {
-        if (file.write(out) != out.size())
+        const bool written = toStandardOutput
+                                 ? std::fwrite(out.constData(), 1, std::size_t(out.size()),
+                                               standardOutput) == std::size_t(out.size())
+                                 : file.write(out) == out.size();
+        if (!written)
             throw failed();
         out.clear();
     };
@@ -89,11 +97,11 @@ void writeCsv(const catalog::DataTable& table, const QString& path) {
             flush();
     }
     flush();
-    if (!file.commit())
+    if (toStandardOutput ? std::fflush(standardOutput) != 0 : !file.commit())
         throw failed();
 }
 
-void csvCommand(const QStringList& args, std::FILE*) {
+void csvCommand(const QStringList& args, std::FILE* out) {
     QStringList files;
     QString tableName;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -109,17 +117,21 @@ void csvCommand(const QStringList& args, std::FILE*) {
     // Everything is read before the output is opened: a file that cannot be read leaves no
     // output file behind.
     const catalog::DataSet set = catalog::readDataSetXml(files[0]);
-    writeCsv(chosenTable(set, tableName, files[0]), files[1]);
+    writeCsv(chosenTable(set, tableName, files[0]), files[1], out);
 }
 
 } // namespace
 
 QList<Command> csvCommands() {
     return {
-        {u"csv"_s, u"csv FILE OUT.csv [--table NAME]"_s,
+        {u"csv"_s,
+         u"csv FILE OUT.csv [--table NAME]"_s,
          u"write a catalog's Books table (or the table NAME, or a report file's first table) "
          u"as CSV with a header row"_s,
-         csvCommand},
+         csvCommand,
+         {{u"--table"_s, u"NAME"_s,
+           u"the table to write: Books, Publishers, Rating, Store or \"Loaned to\""_s}},
+         kStandardOutputHelp.toString()},
     };
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report designer's build, the loan reports and the count wizard's count, for scripts.
 
 #include "tool_command.h"
@@ -35,7 +36,7 @@ QStringList chosenFields(const QString& list) {
     return fields;
 }
 
-void runReport(const QStringList& args, std::FILE*) {
+void runReport(const QStringList& args, std::FILE* out) {
     if (args.size() < 2)
         throw UsageError();
     std::optional<QString> fields;
@@ -57,25 +58,40 @@ void runReport(const QStringList& args, std::FILE*) {
     if (!fields)
         throw UsageError();
     const QStringList chosen = chosenFields(*fields);
+    const catalog::DataSet catalog = openCatalog(args[0]);
+    // The designer picks its filter field from a list; a command line can misspell it, and
+    // the build would only say that no report could be made.
+    if (filter && reports::fieldColumn(catalog.table(catalog::kBooks), filter->field.trimmed()) < 0)
+        throw reports::UnknownFieldError(u"There is no filter field \""_s +
+                                         filter->field.trimmed() + u"\"; the fields are: "_s +
+                                         reports::filterFields().join(u", "_s) + u'.');
     const catalog::DataSet report =
-        reports::buildReport(openCatalog(args[0]), chosen, filter, catalog::CultureCollation());
-    catalog::writeDataSetXml(report, args[1]);
+        reports::buildReport(catalog, chosen, filter, catalog::CultureCollation());
+    writeDataSetTo(report, args[1], out);
 }
 
-void runLoans(const QStringList& args, std::FILE*) {
+void runLoans(const QStringList& args, std::FILE* out) {
     if (args.size() != 2 && !(args.size() == 3 && args[2] == u"--history"))
         throw UsageError();
     const loans::LoanReport which =
         args.size() == 3 ? loans::LoanReport::History : loans::LoanReport::Outstanding;
-    catalog::writeDataSetXml(loans::buildLoanReport(openCatalog(args[0]), which), args[1]);
+    writeDataSetTo(loans::buildLoanReport(openCatalog(args[0]), which), args[1], out);
 }
 
 void runCount(const QStringList& args, std::FILE* out) {
     if (args.size() != 2 && args.size() != 3)
         throw UsageError();
     const QString value = args.size() == 3 ? args[2] : QString();
-    print(out,
-          QString::number(reports::countRecords(openCatalog(args[0]), args[1], value)) + u'\n');
+    qsizetype count = 0;
+    try {
+        count = reports::countRecords(openCatalog(args[0]), args[1], value);
+    } catch (const reports::UnknownFieldError&) {
+        // The window's message points at its list; here the list is part of the message.
+        throw reports::UnknownFieldError(u"There is no field \""_s + args[1] +
+                                         u"\" to count; the fields are: "_s +
+                                         reports::countFields().join(u", "_s) + u'.');
+    }
+    print(out, QString::number(count) + u'\n');
 }
 
 } // namespace
@@ -83,15 +99,30 @@ void runCount(const QStringList& args, std::FILE* out) {
 QList<Command> reportCommands() {
     return {
         // The usage stays within the help's first column; the summary tells of --filter.
-        {u"report"_s, u"report CATALOG OUT.xml --fields F1,F2,..."_s,
+        {u"report"_s,
+         u"report CATALOG OUT.xml --fields F1,F2,..."_s,
          u"build a report of the chosen fields and write it as a report file; "
          u"[--filter FIELD=VALUE] keeps the records whose FIELD equals VALUE"_s,
-         runReport},
-        {u"loans"_s, u"loans CATALOG OUT.xml [--history]"_s,
+         runReport,
+         {{u"--fields"_s, u"F1,F2,..."_s,
+           u"the report's columns, in order: "_s + reports::availableFields().join(u", "_s)},
+          {u"--filter"_s, u"FIELD=VALUE"_s,
+           u"only the records whose FIELD holds VALUE (any letter case, spaces around ignored); "
+           u"FIELD is one of "_s +
+               reports::filterFields().join(u", "_s)}},
+         kStandardOutputHelp.toString()},
+        {u"loans"_s,
+         u"loans CATALOG OUT.xml [--history]"_s,
          u"write the outstanding-loans report, or with --history every loan, as a report file"_s,
-         runLoans},
-        {u"count"_s, u"count CATALOG FIELD [VALUE]"_s,
-         u"print how many records hold VALUE in FIELD (All or Select: every record)"_s, runCount},
+         runLoans,
+         {{u"--history"_s, {}, u"every loan, returned or not"_s}},
+         kStandardOutputHelp.toString()},
+        {u"count"_s,
+         u"count CATALOG FIELD [VALUE]"_s,
+         u"print how many records hold VALUE in FIELD (All or Select: every record)"_s,
+         runCount,
+         {},
+         u"FIELD is one of: "_s + reports::countFields().join(u", "_s) + u'.'},
     };
 }
 

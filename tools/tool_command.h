@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One subcommand of reelkeeper-tool. Each subsystem lists its own in a file of its own.
+
+#include "catalog/data_set.h"
 
 #include <QStringList>
 
@@ -16,6 +19,13 @@ public:
     UsageError() : std::runtime_error("usage") {}
 };
 
+// An option a command takes, for its --help and the shell's completion.
+struct Option {
+    QString name;     // "--table"
+    QString argument; // "NAME", or "" for a flag
+    QString help;
+};
+
 struct Command {
     QString name;
     QString usage;   // e.g. "dump FILE"
@@ -24,7 +34,17 @@ struct Command {
     // UsageError for arguments it cannot use, any other std::exception for a failure,
     // whose what() the tool prints on stderr before exiting with 1.
     std::function<void(const QStringList& args, std::FILE* out)> run;
+    QList<Option> options = {};
+    QString details = {}; // more for the command's own --help
 };
+
+// The name that stands for standard output where a command takes an output file, and the
+// sentence its --help says so in.
+inline constexpr QStringView kStandardOutput = u"-";
+inline constexpr QStringView kStandardOutputHelp = u"An output named - is standard output.";
+
+// Writes a catalog or report file to `path`, or to `out` when the path is "-".
+void writeDataSetTo(const catalog::DataSet& set, const QString& path, std::FILE* out);
 
 // Writes text as UTF-8.
 void print(std::FILE* stream, const QString& text);

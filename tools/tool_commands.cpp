@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tool_commands.h"
 
 #include "tool_command.h"
+
+#include "catalog/dataset_xml.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,6 +12,18 @@ namespace tool {
 void print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+void writeDataSetTo(const catalog::DataSet& set, const QString& path, std::FILE* out) {
+    if (path != kStandardOutput) {
+        catalog::writeDataSetXml(set, path);
+        return;
+    }
+    const QByteArray bytes = catalog::dataSetXmlBytes(set);
+    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) !=
+            std::size_t(bytes.size()) ||
+        std::fflush(out) != 0)
+        throw std::runtime_error("Cannot write to standard output.");
 }
 
 namespace {
@@ -30,7 +45,19 @@ QString helpText() {
 }
 
 QString commandHelp(const Command& command) {
-    return u"Usage: reelkeeper-tool "_s + command.usage + u"\n\n"_s + command.summary + u".\n"_s;
+    QString text =
+        u"Usage: reelkeeper-tool "_s + command.usage + u"\n\n"_s + command.summary + u".\n"_s;
+    if (!command.options.isEmpty()) {
+        text += u"\nOptions:\n"_s;
+        for (const Option& option : command.options) {
+            const QString shown =
+                option.argument.isEmpty() ? option.name : option.name + u' ' + option.argument;
+            text += u"  "_s + shown.leftJustified(24) + option.help + u'\n';
+        }
+    }
+    if (!command.details.isEmpty())
+        text += u'\n' + command.details + u'\n';
+    return text;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and catalog-opening figures of the main window, measured inside the process.
 //
 //   app_window_bench --startup             window built, loaded and first painted

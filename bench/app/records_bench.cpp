@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry form and the search bar on a big catalog, on the offscreen platform:
 //
 //   StoreRecord/N    one record typed into the entry form and stored with the main button

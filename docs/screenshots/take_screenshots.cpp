@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the user guide's pictures: the window on the offscreen platform with a small made-up
 // catalog, opened as from the command line and driven by key presses, each view grabbed into
 // a PNG file.

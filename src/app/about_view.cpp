@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about view and the help file.
 
 #include "app/controls.h"
@@ -5,6 +6,7 @@
 #include "app/user_guide.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -51,14 +53,22 @@ void Form1::button36_Click() {
 void Form1::menuItem23_Click() {
     const QString path = MyPath + u"reelkeeper.chm"_s;
     if (QFileInfo::exists(path)) {
-        desktop().openWithAssociatedProgram(QUrl::fromLocalFile(path));
+        desktop().openWithAssociatedProgram(
+            this, QUrl::fromLocalFile(path), OpenWith::AssociatedProgram,
+            {u"No program could be started to show the help file \""_s +
+                 QDir::toNativeSeparators(path) + u"\"."_s,
+             u"Help"_s, MessageIcon::Warning});
         return;
     }
     // Without a help file in the working directory, the guide that ships with the program
     // stands in; the shell would fail silently on a missing file, so say where we looked.
     const QString guide = app::findUserGuide(QCoreApplication::applicationDirPath());
     if (!guide.isEmpty()) {
-        desktop().openWithAssociatedProgram(QUrl::fromLocalFile(guide));
+        desktop().openWithAssociatedProgram(
+            this, QUrl::fromLocalFile(guide), OpenWith::Browser,
+            {u"No web browser could be started to show the user guide. Open \""_s +
+                 QDir::toNativeSeparators(guide) + u"\" in a web browser to read it."_s,
+             u"Help"_s, MessageIcon::Information});
         return;
     }
     desktop().showMessage(

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The collection view: the toolbar row along its top edge and the grid region below it.
 
 #include "app/controls.h"

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/desktop.h"
 
+#include "app/opener.h"
+
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,6 +48,29 @@ QString patternOfNameFilter(const FileDialogSettings& settings, const QString& n
             return pair.pattern;
     }
     return QString();
+}
+
+QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void showMessageBox(QWidget* parent, const QString& text, const QString& caption,
+                    MessageIcon icon) {
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(boxIcon(icon));
+    box.exec();
 }
 
 } // namespace
@@ -132,24 +158,7 @@ bool QtDesktop::askYesNo(QWidget* parent, const QString& text, const QString& ca
 
 void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString& caption,
                             MessageIcon icon) {
-    QMessageBox box(parent);
-    box.setWindowTitle(caption);
-    box.setText(text);
-    switch (icon) {
-    case MessageIcon::None:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    case MessageIcon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case MessageIcon::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MessageIcon::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    }
-    box.exec();
+    showMessageBox(parent, text, caption, icon);
 }
 
 std::optional<QString> QtDesktop::openFileName(QWidget* parent,
@@ -170,8 +179,20 @@ std::optional<QString> QtDesktop::saveFileName(QWidget* parent,
     return QDir::toNativeSeparators(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
 }
 
-bool QtDesktop::openWithAssociatedProgram(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+void QtDesktop::openWithAssociatedProgram(QWidget* parent, const QUrl& url, OpenWith with,
+                                          const OpenFailure& failure) {
+    // xdg-open is asked rather than the toolkit, which counts a started xdg-open as success
+    // and so never hears that no program could show the file.
+    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    const QStringList command =
+        with == OpenWith::Browser
+            ? app::browserCommand(url, QProcessEnvironment::systemEnvironment())
+            : QStringList{u"xdg-open"_s, target};
+    QObject* context = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();
+    app::startWatched(command, context, [parent, failure] {
+        if (!failure.text.isEmpty())
+            showMessageBox(parent, failure.text, failure.caption, failure.icon);
+    });
 }
 
 QDateTime QtDesktop::now() const {

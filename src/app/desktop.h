@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Everything the main window asks of the desktop: message boxes, file dialogs, opening a
@@ -25,6 +26,17 @@ struct FileDialogSettings {
 
 enum class MessageIcon { None, Information, Question, Warning };
 
+// Who shows what is opened: the program associated with its type, or a web browser (for a
+// page that a text editor, the associated program of HTML on some systems, would show raw).
+enum class OpenWith { AssociatedProgram, Browser };
+
+// What the user is told when nothing could show what was opened; no text tells nothing.
+struct OpenFailure {
+    QString text;
+    QString caption;
+    MessageIcon icon = MessageIcon::Warning;
+};
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -39,9 +51,11 @@ public:
                                                 const FileDialogSettings& settings) = 0;
     virtual std::optional<QString> saveFileName(QWidget* parent,
                                                 const FileDialogSettings& settings) = 0;
-    // Starts the program associated with a file or web address and does not wait for it.
-    // False when no program could be started.
-    virtual bool openWithAssociatedProgram(const QUrl& url) = 0;
+    // Starts the program that shows a file or web address and returns at once. If the desktop
+    // then reports that nothing could show it, `failure` is shown over `parent`, later,
+    // from the event loop, and only while `parent` still exists.
+    virtual void openWithAssociatedProgram(QWidget* parent, const QUrl& url, OpenWith with,
+                                           const OpenFailure& failure) = 0;
     virtual QDateTime now() const = 0;
     // The folder where reports are written: the user's local application-data folder, else
     // the root of the working directory's drive.
@@ -75,7 +89,8 @@ public:
                                         const FileDialogSettings& settings) override;
     std::optional<QString> saveFileName(QWidget* parent,
                                         const FileDialogSettings& settings) override;
-    bool openWithAssociatedProgram(const QUrl& url) override;
+    void openWithAssociatedProgram(QWidget* parent, const QUrl& url, OpenWith with,
+                                   const OpenFailure& failure) override;
     QDateTime now() const override;
     QString reportFolder() const override;
     std::optional<QString> dataAccessVersion() const override { return std::nullopt; }

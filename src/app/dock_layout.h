@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Docking and anchoring of a container's child widgets, the way the views of the main window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu and the tooltips. A menu item and the toolbar button for the same command run
 // the very same handler; nothing here is ever disabled or renamed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The user guide, an HTML page that ships with the program: installed in the doc folder, or

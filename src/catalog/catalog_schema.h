@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The catalog: the data set "Catalog of Books" with its five tables and their text columns,

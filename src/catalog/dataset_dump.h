@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A plain-text listing of a data set, one line per row, for scripts and for comparing files:

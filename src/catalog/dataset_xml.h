@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Data-set XML files: the document element named after the data set, an inline XML Schema

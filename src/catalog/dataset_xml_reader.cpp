@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalog/dataset_xml.h"
 #include "catalog/regular_file.h"
 #include "catalog/xml_names.h"

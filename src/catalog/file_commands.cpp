@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File menu's commands, the unsaved-changes prompt and Autosave.
 //
 // A file is read into a fresh catalog and only then swapped in, and written through a save

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The keyed sorted insertion through which every row enters a catalog table: a linear scan

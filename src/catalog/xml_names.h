@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The data-set files' name encoding. A character that may not stand in an XML name becomes

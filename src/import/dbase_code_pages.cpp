@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/dbase_code_pages.h"
 
 #include <iconv.h>

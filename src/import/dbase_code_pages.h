@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The code pages of dBASE tables: which one a table's language-driver byte (or the .cpg file

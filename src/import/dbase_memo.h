@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The memo file beside a dBASE table (dvd.dbt for dvd.dbf): memo fields store only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reading a dBASE III or IV table (the layout whose version byte ends in the bits 011) into

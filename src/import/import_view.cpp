@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The import view: covers the entry view's top section while it is shown, and copies the
 // earlier version's table into the catalog.
 
@@ -106,6 +107,8 @@ void Form1::checkDataAccessVersion() {
             this,
             u"We need to update your database drivers. Attempt to download MDAC 2.6 from Microsoft?"_s,
             u"Update Files"_s))
+        // A browser that does not start ends the check silently, as it always has.
         desktop().openWithAssociatedProgram(
-            QUrl(u"https://www.microsoft.com/en-us/download/details.aspx?id=9"_s));
+            this, QUrl(u"https://www.microsoft.com/en-us/download/details.aspx?id=9"_s),
+            OpenWith::Browser, {});
 }

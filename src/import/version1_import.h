@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The import of version-1 data: the earlier version kept its DVDs in the dBASE table dvd of

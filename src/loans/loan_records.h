@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the loan commands do to and read from the "Loaned to" table, without the window:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loans/loan_reports.h"
 
 #include "catalog/catalog_schema.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The two loan reports: every loan row, or only the open ones, each with the title of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loan view and the loan commands: Loan Out opens the view, "Done" stores the loan,
 // Return and Status act at once on the current record; and the two loan reports.
 

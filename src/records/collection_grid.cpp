@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The collection grid's binding and the record commands that reach it.
 //
 // The grid shows "Books" either of the live catalog, where it writes the catalog itself, or of

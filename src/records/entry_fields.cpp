@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry form's fields: the five groups of the top section and the three detailed
 // sections, each field with its label, place and size, and the tab order through them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Storing the entry form, resetting it, and the cover picture's preview.
 
 #include "app/form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look-ups that fill the entry form from the live catalog, and the pick lists of its
 // combo boxes.
 //

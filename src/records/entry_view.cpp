@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry view: the top section with the form's groups, the three detailed sections below
 // it, and the bottom bar with the main button, "Add + Return", "Cancel" and Autosave.
 

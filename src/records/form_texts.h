@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The review box holds several lines. A text box of several lines keeps its own line ends,

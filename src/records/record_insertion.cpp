@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's keyed sorted insertions: each puts one row at its sorted place through the
 // core and then takes its own after-steps.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/record_lookup.h"
 
 #include "catalog/catalog_schema.h"

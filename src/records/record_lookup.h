@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The look-ups that fill the entry form from what the catalog already knows, the pick lists

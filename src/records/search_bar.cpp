@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search bar over the collection grid: a field, a value, and a find button that moves
 // the grid's current row to the next record whose field holds exactly that value.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dropping text on a field replaces its whole text. The boxes' own dropping, which inserts at
 // the caret, is switched off everywhere; the drop targets take their drops here instead.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The count box: floats over whatever view lies behind it, never docked. "Count" counts,
 // resets and closes the box, then tells the number.
 
@@ -30,10 +31,7 @@ void Form1::buildCountBox() {
     countfield->setEditable(true);
     countfield->setInsertPolicy(QComboBox::NoInsert);
     wheelPicksOnlyWhenFocused(countfield);
-    countfield->addItems({u"All"_s, u"Case"_s, u"CoStar"_s, u"Country"_s, u"Cover Type"_s,
-                          u"Director"_s, u"DVD"_s, u"Genre"_s, u"ID"_s, u"Length"_s, u"Price"_s,
-                          u"Producer"_s, u"Purchase Date"_s, u"Room"_s, u"Shelf"_s, u"Star"_s,
-                          u"Studio"_s, u"Subgenre"_s, u"Year"_s});
+    countfield->addItems(reports::countFields());
     countfield->setEditText(kNothingChosen);
 
     label41 = newLabel(panel11, u"label41"_s, u"EQUALS"_s, QRect(152, 8, 80, 23));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/field_match.h"
 
 #include "catalog/culture_collation.h"

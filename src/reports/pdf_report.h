@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The report shown in the viewer as a PDF file: one ruled table over as many pages as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A ruled table under a header row, cut into table pages: each table page takes the next rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/record_count.h"
 
 #include "catalog/catalog_schema.h"
@@ -5,6 +6,15 @@
 using namespace Qt::StringLiterals;
 
 namespace reports {
+
+const QStringList& countFields() {
+    static const QStringList fields = {
+        u"All"_s,      u"Case"_s,     u"CoStar"_s,        u"Country"_s, u"Cover Type"_s,
+        u"Director"_s, u"DVD"_s,      u"Genre"_s,         u"ID"_s,      u"Length"_s,
+        u"Price"_s,    u"Producer"_s, u"Purchase Date"_s, u"Room"_s,    u"Shelf"_s,
+        u"Star"_s,     u"Studio"_s,   u"Subgenre"_s,      u"Year"_s};
+    return fields;
+}
 
 qsizetype countRecords(const catalog::DataSet& catalog, const QString& field, const QString& value,
                        const QLocale& locale) {

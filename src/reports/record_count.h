@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The count wizard's count: how many DVD records hold a value in a field, or all of them.
@@ -7,8 +8,12 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace reports {
+
+// The 19 items of the count wizard's field list, in order.
+const QStringList& countFields();
 
 // "All" or "Select" (exactly) counts every record and ignores `value`. Any other field text
 // names a "Books" column as fieldColumn() does, and the records whose trimmed, upper-cased

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report area and its report designer: two lists of fields, the filter row, and the
 // build that hands a new report set to the viewer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/report_builder.h"
 
 #include "catalog/catalog_schema.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The report designer's build: a report set of chosen catalog columns, one row per DVD

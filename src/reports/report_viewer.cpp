@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report viewer: the report set's first table in an editable grid under a bar that loads
 // and saves report files, makes the report a PDF file and closes the viewer.
 //
@@ -178,11 +179,11 @@ void Form1::button28_Click() {
         desktop().showMessage(this, messageOf(failed), failed.caption(), MessageIcon::Warning);
         return;
     }
-    if (!desktop().openWithAssociatedProgram(QUrl::fromLocalFile(path)))
-        desktop().showMessage(this,
-                              u"The report was written to "_s + QDir::toNativeSeparators(path) +
-                                  u", but no program could be started to show it."_s,
-                              reports::kReportErrorCaption.toString(), MessageIcon::Warning);
+    desktop().openWithAssociatedProgram(
+        this, QUrl::fromLocalFile(path), OpenWith::AssociatedProgram,
+        {u"The report was written to "_s + QDir::toNativeSeparators(path) +
+             u", but no program could be started to show it."_s,
+         reports::kReportErrorCaption.toString(), MessageIcon::Warning});
 }
 
 void Form1::button29_Click() {

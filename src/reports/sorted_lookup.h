@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Finding a row of a side table ("Rating", "Store") by its key column the way the look-ups

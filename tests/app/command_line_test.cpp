@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's command line, the catalog it names, and Help's fall-back to the user guide.
 
 #include "app/command_line.h"
@@ -177,6 +178,8 @@ TEST_F(FormTest, HelpKeyOpensTheUserGuideWhenThereIsNoHelpFile) {
     QTest::keyClick(form.get(), Qt::Key_F10);
     EXPECT_EQ(desktop.messageCount(), 1);
     EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(guideFolder + u"/index.html"_s)});
+    // A web page goes to a browser: the program associated with HTML may be a text editor.
+    EXPECT_TRUE(desktop.openedWith == QList<OpenWith>{OpenWith::Browser});
     EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
     QDir(guideFolder).removeRecursively();
 }

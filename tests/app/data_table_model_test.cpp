@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalog/catalog_schema.h"
 #include "records/data_table_model.h"
 #include "test_catalogs.h"

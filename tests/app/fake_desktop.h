@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A scripted desktop: tests queue the user's next answers and file names, then read back
@@ -31,6 +32,7 @@ public:
     QList<ShownBox> boxes;
     QList<ShownDialog> dialogs;
     QList<QUrl> opened;
+    QList<OpenWith> openedWith;
     bool programStarts = true; // whether a program is found for what is opened
     QDateTime clock = QDateTime(QDate(2024, 3, 9), QTime(14, 30));
     QString folder = QStringLiteral("/home/user/.local/share");
@@ -67,9 +69,13 @@ public:
         shown(parent);
         return next(saveNames, "save");
     }
-    bool openWithAssociatedProgram(const QUrl& url) override {
+    // A program that cannot show what it was given is told at once here, not later.
+    void openWithAssociatedProgram(QWidget* parent, const QUrl& url, OpenWith with,
+                                   const OpenFailure& failure) override {
         opened.append(url);
-        return programStarts;
+        openedWith.append(with);
+        if (!programStarts && !failure.text.isEmpty())
+            showMessage(parent, failure.text, failure.caption, failure.icon);
     }
     QDateTime now() const override { return clock; }
     QString reportFolder() const override { return folder; }

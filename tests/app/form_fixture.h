@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A loaded main window on the offscreen platform, answering to a scripted desktop.

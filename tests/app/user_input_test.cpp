@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input as a user gives it: the toolkit's steps between an input and its handler are part of
 // what is tested.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that are damaged, strange or made to hurt: each is refused with a message naming it,
 // or read exactly, and none crashes, hangs or mangles its texts.
 

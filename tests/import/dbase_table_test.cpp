@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dbase_writer.h"
 #include "import/dbase_code_pages.h"
 #include "import/dbase_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Writes small dBASE III/IV tables in memory, for tests and benchmarks that need a table of

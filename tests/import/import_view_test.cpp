@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalog/dataset_xml.h"
 #include "dbase_writer.h"
 #include "form_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `cmake --install` into a scratch root: every file a desktop needs is there and passes the
 // desktop's own validators, and the catalog's file type is recognised from what it installs.
 
@@ -97,13 +98,18 @@ TEST_F(Install, PutsEveryFileInPlace) {
          {u"share/applications/reelkeeper.desktop"_s, u"share/mime/packages/reelkeeper.xml"_s,
           u"share/metainfo/example.reelkeeper.Reelkeeper.metainfo.xml"_s,
           u"share/icons/hicolor/scalable/apps/reelkeeper.svg"_s,
+          u"share/icons/hicolor/scalable/mimetypes/application-x-reelkeeper-catalog.svg"_s,
+          u"share/bash-completion/completions/reelkeeper-tool"_s,
           u"share/man/man1/reelkeeper.1.gz"_s, u"share/man/man1/reelkeeper-tool.1.gz"_s,
           u"share/doc/reelkeeper/guide/index.html"_s})
         EXPECT_TRUE(QFileInfo(installed(file)).isFile()) << file.toStdString();
-    for (const int size : {48, 128}) {
-        const QString icon =
-            u"share/icons/hicolor/%1x%1/apps/reelkeeper.png"_s.arg(QString::number(size));
-        EXPECT_EQ(pngSize(contents(installed(icon))), QSize(size, size)) << icon.toStdString();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        for (const QString& icon :
+             {u"apps/reelkeeper"_s, u"mimetypes/application-x-reelkeeper-catalog"_s}) {
+            const QString png =
+                u"share/icons/hicolor/%1x%1/%2.png"_s.arg(QString::number(size), icon);
+            EXPECT_EQ(pngSize(contents(installed(png))), QSize(size, size)) << png.toStdString();
+        }
     }
     // Every picture the guide shows is installed with it.
     const QString guide = installed(u"share/doc/reelkeeper/guide/"_s);
@@ -204,4 +210,45 @@ TEST_F(Install, CatalogFilesAreTheirOwnFileType) {
                   c.byContent.toStdString());
     }
     EXPECT_TRUE(types.mimeTypeForName(ours).inherits(xml));
+}
+
+// The installed completion is read by bash as it is and completes what a user starts typing:
+// commands, options, and field names with their spaces kept.
+TEST_F(Install, BashCompletesCommandsOptionsAndFields) {
+    ASSERT_EQ(install.status, 0) << install.err.toStdString();
+    const QString script = installed(u"share/bash-completion/completions/reelkeeper-tool"_s);
+    const Outcome syntax = run(u"bash"_s, {u"-n"_s, script});
+    EXPECT_EQ(syntax.status, 0) << syntax.err.toStdString();
+
+    const struct {
+        QStringList words; // the command line, the last word being completed
+        QString offered;   // every candidate, one a line
+    } cases[] = {
+        {{u"co"_s}, u"count\n"_s},
+        {{u"loans"_s, u"a.dvd"_s, u"out.xml"_s, u"--h"_s}, u"--help\n--history\n"_s},
+        {{u"count"_s, u"a.dvd"_s, u"Ye"_s}, u"Year\n"_s},
+        {{u"report"_s, u"a.dvd"_s, u"o.xml"_s, u"--fields"_s, u"DVD,Year"_s},
+         u"DVD\\,Year\\ Published\n"_s},
+        {{u"report"_s, u"a.dvd"_s, u"o.xml"_s, u"--filter"_s, u"Gen"_s}, u"Genre=\n"_s},
+        {{u"csv"_s, u"a.dvd"_s, u"o.csv"_s, u"--table"_s, u"Lo"_s}, u"Loaned\\ to\n"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(u' ').toStdString());
+        const QString shell = u"source \"$0\"; COMP_WORDS=(reelkeeper-tool \"$@\"); "
+                              u"COMP_CWORD=$#; _reelkeeper_tool; "
+                              u"printf '%s\\n' \"${COMPREPLY[@]}\""_s;
+        const Outcome completed = run(u"bash"_s, QStringList{u"-c"_s, shell, script} + c.words);
+        EXPECT_EQ(completed.status, 0) << completed.err.toStdString();
+        EXPECT_EQ(completed.out.toStdString(), c.offered.toStdString());
+    }
+}
+
+// Every source file states its licence in its first lines; scripts/spdx-headers.sh adds the
+// line to files that lack it.
+TEST(Licence, EverySourceFileCarriesTheLicenceLine) {
+    const Outcome check =
+        run(u"bash"_s, {QStringLiteral(SOURCE_DIR "/scripts/spdx-headers.sh"), u"--check"_s});
+    EXPECT_EQ(check.status, 0) << "without the licence line (run scripts/spdx-headers.sh):\n"
+                               << check.out.toStdString() << check.err.toStdString();
+    EXPECT_TRUE(QFile::exists(QStringLiteral(SOURCE_DIR "/LICENSE")));
 }

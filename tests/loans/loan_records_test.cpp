@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "loans/loan_records.h"
 
 #include "loan_test_catalog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loan view and the loan commands on the main window, on a scripted desktop whose clock
 // gives every loan and return its time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "records_fixture.h"
 
 #include "records/data_table_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/record_count.h"
 
 #include "report_test_catalog.h"

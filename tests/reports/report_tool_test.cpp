@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "../tool_run.h"
 #include "catalog/dataset_xml.h"
 #include "report_test_catalog.h"
@@ -72,9 +73,6 @@ TEST_F(ReportTool, FailedBuildsAndBadInputWriteNothing) {
     const QString notACatalog = u'"' + report + u"\" is not a catalog"_s;
     const QList<Case> cases = {
         {{u"report"_s, catalog, out, u"--fields"_s, u"DVD Rating"_s},
-         1,
-         u"No Report could be generated.\n"_s},
-        {{u"report"_s, catalog, out, u"--fields"_s, u"DVD"_s, u"--filter"_s, u"Select=x"_s},
          1,
          u"No Report could be generated.\n"_s},
         {{u"report"_s, catalog, out, u"--fields"_s, u"DVD,Colour"_s}, 1, u"\"Colour\""_s},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report area of the main window: the viewer with report files and PDF, the designer
 // and the count box, driven through their handlers on a scripted desktop.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/sorted_lookup.h"
 
 #include "report_test_catalog.h"

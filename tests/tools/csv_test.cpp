@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelkeeper-tool csv, read back by Python's csv module as a spreadsheet script would.
 
 #include "../tool_run.h"
