@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing the user typed is lost on the way out: the save question has no third answer, an
 // open cell editor commits before any command, a cell typed over a snapshot reaches the
 // catalog, Autosave covers the whole stored record, a DVD typed but never stored is not

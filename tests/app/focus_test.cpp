@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard and the window's size: Tab walks only the view in front, the focus comes back
 // where the user left it, the search bar takes it, a small window scrolls the entry form, and
 // the window opens inside the screen at any scale factor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window driven as a user drives it: keys to whatever has the focus, mouse clicks on the

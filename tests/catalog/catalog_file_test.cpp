@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catalog files as the window and the tool read them: what another program keeps in them
 // survives, and a listing of any size streams out in pieces.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading data-set files as the platform's data-set component reads them: every file either
 // reads to the same data or is refused with a message, never read differently.
 

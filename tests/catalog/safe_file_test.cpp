@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving never takes a failed write for a success and never damages the file it replaces: on a
 // real full disk, with files below and above every buffer's size, and in a folder that refuses
 // new files.
