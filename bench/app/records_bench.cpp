@@ -5,6 +5,8 @@
 //                    pick lists brought up to date) until the collection view shows again;
 //                    one store per repetition, so the median is that of single stores
 //   SearchStep/N     one press of the search bar's find button that scans the whole table
+//   UndoStore/N      Undo of a record just stored (the step taken back, the grid's fresh
+//                    snapshot on the record's place, the pick lists), and RedoStore/N its Redo
 //
 // N is the catalog's number of records (10k, 100k and 1M); compare them for the growth. A
 // window holding each generated catalog is made once and shared by both figures. Run only
@@ -81,6 +83,47 @@ void StoreRecord(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(form.books.table(catalog::kBooks).rowCount());
 }
 
+// Stores one record as StoreRecord does, untimed.
+void storeOne(Form1& form, qsizetype records, qsizetype& stored) {
+    form.menuItem8_Click();
+    const QStringList texts = bench::bookTexts(records + stored++, 7);
+    form.TITLE->setText(texts[catalog::BookTitle]);
+    form.ISBN->setText(texts[catalog::BookId]);
+    form.AUTHOR->setEditText(texts[catalog::BookStar]);
+    form.PUBLISHER->setEditText(texts[catalog::BookStudio]);
+    form.STORE->setEditText(texts[catalog::BookStore]);
+    form.button1_Click();
+    QApplication::processEvents();
+}
+
+void UndoStore(benchmark::State& state) {
+    const qsizetype records = state.range(0);
+    Form1& form = loadedForm(records);
+    qsizetype& stored = loadedForms()[records]->stored;
+    for (auto _ : state) {
+        state.PauseTiming();
+        storeOne(form, records, stored);
+        state.ResumeTiming();
+        form.undoCatalog();
+        QApplication::processEvents();
+    }
+}
+
+void RedoStore(benchmark::State& state) {
+    const qsizetype records = state.range(0);
+    Form1& form = loadedForm(records);
+    qsizetype& stored = loadedForms()[records]->stored;
+    for (auto _ : state) {
+        state.PauseTiming();
+        storeOne(form, records, stored);
+        form.undoCatalog();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        form.redoCatalog();
+        QApplication::processEvents();
+    }
+}
+
 void SearchStep(benchmark::State& state) {
     Form1& form = loadedForm(state.range(0));
     form.button25_Click();
@@ -107,6 +150,19 @@ BENCHMARK(SearchStep)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(UndoStore)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(RedoStore)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

@@ -36,9 +36,11 @@ QList<DataRow> rowsOf(const RowList& rows, qsizetype from, qsizetype to) {
 // The rows from `aFrom` to `aTo` of `a` became those from `bFrom` to `bTo` of `b`: what is left
 // once the rows both keep at either end are set aside. A row that moved within the stretch (an
 // edited record gone from its old place and back at its title's) makes two splices, so that a
-// step keeps the record and not the rows it moved past.
-void spliceStretch(const RowList& a, qsizetype aFrom, qsizetype aTo, const RowList& b,
-                   qsizetype bFrom, qsizetype bTo, std::vector<RowSplice>& splices) {
+// step keeps the record and not the rows it moved past. False, and nothing kept, once the
+// splices would hold more than `budget` rows all told.
+bool spliceStretch(const RowList& a, qsizetype aFrom, qsizetype aTo, const RowList& b,
+                   qsizetype bFrom, qsizetype bTo, qsizetype& budget,
+                   std::vector<RowSplice>& splices) {
     while (aFrom < aTo && bFrom < bTo && a[aFrom] == b[bFrom]) {
         ++aFrom;
         ++bFrom;
@@ -48,7 +50,10 @@ void spliceStretch(const RowList& a, qsizetype aFrom, qsizetype aTo, const RowLi
         --bTo;
     }
     if (aFrom == aTo && bFrom == bTo)
-        return;
+        return true;
+    budget -= (aTo - aFrom) + (bTo - bFrom);
+    if (budget < 0)
+        return false;
     const qsizetype n = aTo - aFrom;
     if (n >= 2 && n == bTo - bFrom) {
         const auto aBegin = a.begin() + aFrom;
@@ -57,21 +62,24 @@ void spliceStretch(const RowList& a, qsizetype aFrom, qsizetype aTo, const RowLi
         if (std::equal(aBegin + 1, aBegin + n, bBegin)) {
             splices.push_back({aFrom, bFrom, {*aBegin}, {}});
             splices.push_back({aFrom + n, bFrom + n - 1, {}, {bBegin[n - 1]}});
-            return;
+            return true;
         }
         // Taken from its end, another put in at its front.
         if (std::equal(aBegin, aBegin + n - 1, bBegin + 1)) {
             splices.push_back({aFrom, bFrom, {}, {*bBegin}});
             splices.push_back({aFrom + n - 1, bFrom + n, {aBegin[n - 1]}, {}});
-            return;
+            return true;
         }
     }
     splices.push_back({aFrom, bFrom, rowsOf(a, aFrom, aTo), rowsOf(b, bFrom, bTo)});
+    return true;
 }
 
 // Walks the chunks of both lists together: chunks they share hold the same rows, and only the
-// stretches between shared chunks are compared row by row.
-std::vector<RowSplice> spliceRows(const RowList& a, const RowList& b) {
+// stretches between shared chunks are compared row by row. Nothing when the splices would
+// hold more than `budget` rows.
+std::optional<std::vector<RowSplice>> spliceRows(const RowList& a, const RowList& b,
+                                                 qsizetype budget) {
     std::vector<RowSplice> splices;
     if (a.constData() == b.constData())
         return splices;
@@ -96,8 +104,9 @@ std::vector<RowSplice> spliceRows(const RowList& a, const RowList& b) {
                 break;
             }
         }
-        spliceStretch(a, a.chunkStart(i), a.chunkStart(nextI), b, b.chunkStart(j),
-                      b.chunkStart(nextJ), splices);
+        if (!spliceStretch(a, a.chunkStart(i), a.chunkStart(nextI), b, b.chunkStart(j),
+                           b.chunkStart(nextJ), budget, splices))
+            return std::nullopt;
         i = nextI;
         j = nextJ;
     }
@@ -140,14 +149,13 @@ CatalogStep CatalogStep::between(const DataSet& before, const DataSet& after, QS
         const DataTable& b = after.table(t);
         TableChange change;
         change.table = t;
-        change.splices = spliceRows(a.rows(), b.rows());
-        if (change.splices.empty())
-            continue;
-        qsizetype moved = 0;
-        for (const RowSplice& splice : change.splices)
-            moved += splice.removed.size() + splice.inserted.size();
-        if (moved > kWholeTableRows && moved > std::max(a.rowCount(), b.rowCount()) / 8) {
-            change.splices.clear();
+        const qsizetype budget =
+            std::max(kWholeTableRows, std::max(a.rowCount(), b.rowCount()) / 8);
+        if (auto splices = spliceRows(a.rows(), b.rows(), budget)) {
+            if (splices->empty())
+                continue;
+            change.splices = std::move(*splices);
+        } else {
             change.wholeBefore = a;
             change.wholeAfter = b;
         }
