@@ -134,6 +134,37 @@ void applySplices(DataTable& table, const std::vector<RowSplice>& splices, bool 
     }
 }
 
+// Tells the rows that leave and enter a table put back whole: those of one side that the other
+// does not hold. Rows the two share are the same storage, so they are told apart by their
+// address without reading a text.
+void tellReplaced(const DataTable& from, const DataTable& to, qsizetype tableIndex,
+                  const RowObserver& observer) {
+    if (!observer)
+        return;
+    struct Seen {
+        const DataRow* row = nullptr;
+        qsizetype count = 0;
+    };
+    QHash<const void*, Seen> rows;
+    rows.reserve(from.rowCount());
+    for (const DataRow& row : from.rows()) {
+        Seen& seen = rows[row.storage()];
+        seen.row = &row;
+        ++seen.count;
+    }
+    for (const DataRow& row : to.rows()) {
+        Seen& seen = rows[row.storage()];
+        if (seen.count-- <= 0) {
+            seen.row = &row;
+            observer(tableIndex, row, true);
+        }
+    }
+    for (const Seen& seen : std::as_const(rows)) {
+        for (qsizetype left = seen.count; left > 0; --left)
+            observer(tableIndex, *seen.row, false);
+    }
+}
+
 } // namespace
 
 CatalogStep CatalogStep::between(const DataSet& before, const DataSet& after, QString name) {
@@ -164,10 +195,8 @@ CatalogStep CatalogStep::between(const DataSet& before, const DataSet& after, QS
     return step;
 }
 
-bool CatalogStep::replacesWholeTables() const {
-    return m_wholeBefore ||
-           std::any_of(m_tables.begin(), m_tables.end(),
-                       [](const TableChange& change) { return change.wholeBefore.has_value(); });
+bool CatalogStep::changesShape() const {
+    return m_wholeBefore.has_value();
 }
 
 void CatalogStep::undo(DataSet& catalog, const RowObserver& observer) const {
@@ -176,9 +205,10 @@ void CatalogStep::undo(DataSet& catalog, const RowObserver& observer) const {
         return;
     }
     for (const TableChange& change : m_tables) {
-        if (change.wholeBefore)
+        if (change.wholeBefore) {
+            tellReplaced(*change.wholeAfter, *change.wholeBefore, change.table, observer);
             catalog.table(change.table) = *change.wholeBefore;
-        else
+        } else
             applySplices(catalog.table(change.table), change.splices, true, change.table, observer);
     }
 }
@@ -189,9 +219,10 @@ void CatalogStep::redo(DataSet& catalog, const RowObserver& observer) const {
         return;
     }
     for (const TableChange& change : m_tables) {
-        if (change.wholeAfter)
+        if (change.wholeAfter) {
+            tellReplaced(*change.wholeBefore, *change.wholeAfter, change.table, observer);
             catalog.table(change.table) = *change.wholeAfter;
-        else
+        } else
             applySplices(catalog.table(change.table), change.splices, false, change.table,
                          observer);
     }

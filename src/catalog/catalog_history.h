@@ -27,8 +27,8 @@ struct RowSplice {
 };
 
 // Told of every row a step takes out of a table (`entered` false) or puts in (true), so that
-// whatever counts rows can follow. Tables replaced whole are not told row by row; see
-// CatalogStep::replacesWholeTables.
+// whatever counts rows can follow; for a table put back whole, in no particular order. A step
+// that changes the catalog's shape tells nothing; see CatalogStep::changesShape.
 using RowObserver = std::function<void(qsizetype table, const DataRow& row, bool entered)>;
 
 class CatalogStep {
@@ -39,7 +39,9 @@ public:
 
     const QString& name() const { return m_name; }
     bool isEmpty() const { return m_tables.empty() && !m_wholeBefore; }
-    bool replacesWholeTables() const;
+    // Whether tables were added, removed or renamed, or their columns changed: such a step
+    // puts the whole catalog back and tells no rows.
+    bool changesShape() const;
 
     void undo(DataSet& catalog, const RowObserver& observer = {}) const;
     void redo(DataSet& catalog, const RowObserver& observer = {}) const;

@@ -119,8 +119,8 @@ void Form1::redoCatalog() {
     takeStep(false);
 }
 
-// The pick-list counts are told the rows that leave and enter; a table put back whole is
-// noticed by them and counted afresh.
+// The pick-list counts are told the rows that leave and enter, so that only the values that
+// come or go change in the lists; a catalog of another shape is noticed and counted afresh.
 void Form1::takeStep(bool back) {
     const catalog::CatalogStep* step = back ? history.stepToUndo() : history.stepToRedo();
     if (!step || history.recording() || holdsEditedRecord())
@@ -128,7 +128,7 @@ void Form1::takeStep(bool back) {
     const int shownRow = dataGrid1->currentIndex().row();
     {
         std::optional<records::PickListCounts::Change> told;
-        if (!step->replacesWholeTables())
+        if (!step->changesShape())
             told.emplace(pickListCounts, books);
         const auto tell = [this](qsizetype table, const catalog::DataRow& row, bool entered) {
             const QList<catalog::CatalogTable>& tables = catalog::catalogTables();

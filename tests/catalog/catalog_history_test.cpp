@@ -177,22 +177,17 @@ TEST(CatalogHistory, EveryKindOfChangeIsUndoneAndRedoneExactly) {
         EXPECT_EQ(history.undoName(), QString::fromUtf8(change.name));
 
         Mirror mirror = mirrorOf(catalog);
-        const bool whole = history.step(0).replacesWholeTables();
         ASSERT_TRUE(history.undo(catalog, following(mirror)));
         EXPECT_EQ(catalog, start);
         EXPECT_EQ(dataSetXmlBytes(catalog), beforeBytes);
-        if (!whole) {
-            EXPECT_EQ(mirror, mirrorOf(catalog));
-        }
+        EXPECT_EQ(mirror, mirrorOf(catalog));
         EXPECT_TRUE(history.atSavedState());
         EXPECT_EQ(history.redoName(), QString::fromUtf8(change.name));
 
         ASSERT_TRUE(history.redo(catalog, following(mirror)));
         EXPECT_EQ(catalog, after);
         EXPECT_EQ(dataSetXmlBytes(catalog), afterBytes);
-        if (!whole) {
-            EXPECT_EQ(mirror, mirrorOf(catalog));
-        }
+        EXPECT_EQ(mirror, mirrorOf(catalog));
         EXPECT_FALSE(history.atSavedState());
     }
 }
@@ -207,7 +202,7 @@ TEST(CatalogHistory, AStepKeepsTheRecordNotTheRowsItMovedPast) {
     const CatalogStep& step = history.step(0);
     // The old row and the new one in "Books", and the review and studio rows.
     EXPECT_LE(step.heldRows(), 6);
-    EXPECT_FALSE(step.replacesWholeTables());
+    EXPECT_FALSE(step.changesShape());
     EXPECT_EQ(step.placeAfterUndo(0), 5);
     EXPECT_EQ(step.placeAfterRedo(0), rowOf(catalog, u"Title 02500x"_s));
 }
