@@ -2,7 +2,8 @@
 //
 //   RecordStep/N        finding the step of one stored record (its four rows) once it is made
 //   UndoStoredRecord/N  taking that step back, and RedoStoredRecord/N making it again
-//   UndoImport/R        taking back an import of R rows into a catalog of 1M records, and
+//   UndoImport/R        taking back an import of R rows into a catalog of 1M records, telling
+//                       the rows that leave as the window tells its pick lists, and
 //                       RecordImport/R finding its step
 //   StepMemory/K        what K single-record steps cost beyond the records themselves: the
 //                       heap in use after K stores with a history, less that after K stores
@@ -119,8 +120,12 @@ void importStep(benchmark::State& state, bool timeUndo) {
         import(set, state.range(0));
         if (timeUndo) {
             history.endStep(set);
+            qsizetype told = 0;
             state.ResumeTiming();
-            history.undo(set);
+            history.undo(set, [&told](qsizetype, const catalog::DataRow&, bool) { ++told; });
+            state.PauseTiming();
+            state.counters["rows_told"] = double(told);
+            state.ResumeTiming();
         } else {
             state.ResumeTiming();
             history.endStep(set);

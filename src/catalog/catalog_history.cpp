@@ -134,35 +134,62 @@ void applySplices(DataTable& table, const std::vector<RowSplice>& splices, bool 
     }
 }
 
-// Tells the rows that leave and enter a table put back whole: those of one side that the other
-// does not hold. Rows the two share are the same storage, so they are told apart by their
-// address without reading a text.
+// Tells the rows that leave and enter a table put back whole. The two sides mostly hold the same
+// rows in the same order (an import merges its rows in between), and rows they share are the
+// same storage, so one walk over both tells them apart by address without reading a text. Where
+// the next few rows do not show the way on (a long run of new rows), the rows of the new side
+// are looked up by address, once for the whole walk. A row told leaving and entering again
+// cancels out for whoever counts.
 void tellReplaced(const DataTable& from, const DataTable& to, qsizetype tableIndex,
                   const RowObserver& observer) {
     if (!observer)
         return;
-    struct Seen {
-        const DataRow* row = nullptr;
-        qsizetype count = 0;
+    constexpr qsizetype kLookAhead = 16;
+    const RowList& a = from.rows();
+    const RowList& b = to.rows();
+    auto i = a.begin();
+    auto j = b.begin();
+    const auto aEnd = a.end();
+    const auto bEnd = b.end();
+    const auto foundAhead = [](auto it, auto end, const void* storage) {
+        for (qsizetype k = 1; k <= kLookAhead && it + k < end; ++k) {
+            if (it[k].storage() == storage)
+                return k;
+        }
+        return qsizetype(0);
     };
-    QHash<const void*, Seen> rows;
-    rows.reserve(from.rowCount());
-    for (const DataRow& row : from.rows()) {
-        Seen& seen = rows[row.storage()];
-        seen.row = &row;
-        ++seen.count;
-    }
-    for (const DataRow& row : to.rows()) {
-        Seen& seen = rows[row.storage()];
-        if (seen.count-- <= 0) {
-            seen.row = &row;
-            observer(tableIndex, row, true);
+    QHash<const void*, qsizetype> placesInB;
+    while (i != aEnd && j != bEnd) {
+        if (i->storage() == j->storage()) {
+            ++i;
+            ++j;
+        } else if (const qsizetype entered = foundAhead(j, bEnd, i->storage())) {
+            for (qsizetype k = 0; k < entered; ++k, ++j)
+                observer(tableIndex, *j, true);
+        } else if (const qsizetype left = foundAhead(i, aEnd, j->storage())) {
+            for (qsizetype k = 0; k < left; ++k, ++i)
+                observer(tableIndex, *i, false);
+        } else {
+            if (placesInB.isEmpty()) {
+                placesInB.reserve(b.size());
+                for (auto it = b.begin(); it != bEnd; ++it) {
+                    if (!placesInB.contains(it->storage()))
+                        placesInB.insert(it->storage(), it.index());
+                }
+            }
+            const auto found = placesInB.constFind(i->storage());
+            if (found != placesInB.cend() && *found > j.index()) {
+                for (; j.index() < *found; ++j)
+                    observer(tableIndex, *j, true);
+            } else {
+                observer(tableIndex, *i++, false);
+            }
         }
     }
-    for (const Seen& seen : std::as_const(rows)) {
-        for (qsizetype left = seen.count; left > 0; --left)
-            observer(tableIndex, *seen.row, false);
-    }
+    for (; i != aEnd; ++i)
+        observer(tableIndex, *i, false);
+    for (; j != bEnd; ++j)
+        observer(tableIndex, *j, true);
 }
 
 } // namespace
