@@ -6,6 +6,10 @@
 //                    pick lists brought up to date) until the collection view shows again;
 //                    one store per repetition, so the median is that of single stores
 //   SearchStep/N     one press of the search bar's find button that scans the whole table
+//   UndoStore/N      Undo of a record just stored (the step taken back, the grid's fresh
+//                    snapshot on the record's place, the pick lists), and RedoStore/N its Redo
+//   UndoImport/R     Undo of an import of R rows into the catalog of 1M records: the tables
+//                    put back, the grid's snapshot and the pick lists counted afresh
 //
 // N is the catalog's number of records (10k, 100k and 1M); compare them for the growth. A
 // window holding each generated catalog is made once and shared by both figures. Run only
@@ -14,6 +18,7 @@
 #include "app/desktop.h"
 #include "app/form1.h"
 #include "catalog/catalog_schema.h"
+#include "catalog/keyed_insertion.h"
 #include "catalog_generator.h"
 
 #include <QApplication>
@@ -82,6 +87,85 @@ void StoreRecord(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(form.books.table(catalog::kBooks).rowCount());
 }
 
+// Stores one record as StoreRecord does, untimed.
+void storeOne(Form1& form, qsizetype records, qsizetype& stored) {
+    form.menuItem8_Click();
+    const QStringList texts = bench::bookTexts(records + stored++, 7);
+    form.TITLE->setText(texts[catalog::BookTitle]);
+    form.ISBN->setText(texts[catalog::BookId]);
+    form.AUTHOR->setEditText(texts[catalog::BookStar]);
+    form.PUBLISHER->setEditText(texts[catalog::BookStudio]);
+    form.STORE->setEditText(texts[catalog::BookStore]);
+    form.button1_Click();
+    QApplication::processEvents();
+}
+
+void UndoStore(benchmark::State& state) {
+    const qsizetype records = state.range(0);
+    Form1& form = loadedForm(records);
+    qsizetype& stored = loadedForms()[records]->stored;
+    for (auto _ : state) {
+        state.PauseTiming();
+        storeOne(form, records, stored);
+        state.ResumeTiming();
+        form.undoCatalog();
+        QApplication::processEvents();
+    }
+}
+
+void RedoStore(benchmark::State& state) {
+    const qsizetype records = state.range(0);
+    Form1& form = loadedForm(records);
+    qsizetype& stored = loadedForms()[records]->stored;
+    for (auto _ : state) {
+        state.PauseTiming();
+        storeOne(form, records, stored);
+        form.undoCatalog();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        form.redoCatalog();
+        QApplication::processEvents();
+    }
+}
+
+// The rows of an import, merged into Books and Rating as the version-1 import merges them, as
+// one step; then the window as the import leaves it.
+void importRows(Form1& form, qsizetype rows, qsizetype first) {
+    using catalog::CatalogTable;
+    {
+        const Form1::CatalogChange step(form, u"Import"_s);
+        catalog::DataSet& set = form.books;
+        catalog::SortedBatch books(set.table(catalog::kBooks),
+                                   catalog::sortedKey(CatalogTable::Books), form.collation);
+        catalog::SortedBatch ratings(set.table(catalog::kRating),
+                                     catalog::sortedKey(CatalogTable::Rating), form.collation);
+        for (qsizetype i = 0; i < rows; ++i) {
+            const QStringList texts = bench::bookTexts(first + i, 11);
+            books.insert(catalog::rowFromTexts(set.table(catalog::kBooks), texts));
+            ratings.insert(catalog::rowFromTexts(set.table(catalog::kRating),
+                                                 {texts[catalog::BookTitle], {}, {}}));
+        }
+    }
+    form.bindGridToSnapshot();
+    form.changed = true;
+    form.setupcombos();
+    QApplication::processEvents();
+}
+
+void UndoImport(benchmark::State& state) {
+    constexpr qsizetype kRecords = 1000000;
+    Form1& form = loadedForm(kRecords);
+    qsizetype& stored = loadedForms()[kRecords]->stored;
+    for (auto _ : state) {
+        state.PauseTiming();
+        importRows(form, state.range(0), 2 * kRecords + stored);
+        stored += state.range(0);
+        state.ResumeTiming();
+        form.undoCatalog();
+        QApplication::processEvents();
+    }
+}
+
 void SearchStep(benchmark::State& state) {
     Form1& form = loadedForm(state.range(0));
     form.button25_Click();
@@ -107,6 +191,26 @@ BENCHMARK(SearchStep)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(UndoStore)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(RedoStore)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(UndoImport)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 

@@ -8,6 +8,7 @@
 // and a test find them by the name the behaviour is described with.
 
 #include "app/desktop.h"
+#include "catalog/catalog_history.h"
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
 #include "records/record_lookup.h"
@@ -98,6 +99,32 @@ public:
     bool writeCatalog(const QString& path);
     bool saveCatalog(); // to the catalog file name; clears `changed` on success
 
+    // --- Undo and redo: every change of the live catalog is one step of the history ---
+    catalog::CatalogHistory history;
+    QAction *undoAction = nullptr, *redoAction = nullptr;
+    void buildUndoActions();
+    void updateUndoActions();
+    void undoCatalog();
+    void redoCatalog();
+    void takeStep(bool back);
+    // While the entry form holds a record being edited, the current row is the record its
+    // store will replace, so the catalog may not move under it.
+    bool holdsEditedRecord() const;
+    // Brackets one change of the live catalog; when brackets nest, the outermost makes the step.
+    class CatalogChange {
+    public:
+        CatalogChange(Form1& form, const QString& name);
+        ~CatalogChange();
+        CatalogChange(const CatalogChange&) = delete;
+        CatalogChange& operator=(const CatalogChange&) = delete;
+        void rename(const QString& name);
+        // A title as step names show it, in typographic quotes.
+        static QString quoted(const QString& title);
+
+    private:
+        Form1& m_form;
+    };
+
     // --- Menus, toolbar and tooltips ---
     QMenu* fileMenu = nullptr;
     QMenu* collectionMenu = nullptr;
@@ -150,6 +177,7 @@ public:
     // catalog's, so that an edit there may be repeated on the catalog.
     bool snapshotInStep(int first, int last) const;
     void refuseSnapshotEdit();
+    void endGridStep();
     QListWidget* queryfield = nullptr;
     QLabel* label50 = nullptr;
     QLineEdit* query = nullptr;
@@ -219,8 +247,9 @@ public:
 
     // --- Keyed sorted insertion: every row enters its catalog table through these ---
     catalog::CultureCollation collation;
-    void addbook(const QStringList& texts); // the 23 "Books" texts in column order
-    void removeRecord(qsizetype row);       // a live "Books" row, as Delete removes it
+    // The 23 "Books" texts in column order; true when a row of the same key was overwritten.
+    bool addbook(const QStringList& texts);
+    void removeRecord(qsizetype row); // a live "Books" row, as Delete removes it
     void addpublisher(const QString& studio, const QString& address, const QString& city,
                       const QString& state, const QString& zip, const QString& website);
     void addrating(const QString& title, const QString& review, const QString& rating);
@@ -336,6 +365,7 @@ private:
     struct GridEdit {
         bool refused = false;
         std::optional<catalog::DataRow> before;
+        bool recording = false; // the edit is a step of the history
     } m_gridEdit;
     QObject* m_viewWatch = nullptr;
     // Per view in the client area: the control that last had the focus there, and where the

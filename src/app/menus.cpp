@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu and the tooltips. A menu item and the toolbar button for the same command run
-// the very same handler; nothing here is ever disabled or renamed.
+// the very same handler; nothing here is ever disabled or renamed, but for Undo and Redo,
+// which name the step they take and are greyed when there is none.
 
 #include "app/form1.h"
 
@@ -69,6 +70,7 @@ void Form1::buildMenus() {
                                                 QKeySequence(Qt::Key_F3), &Form1::button16_Click},
                                                {&menuItem17, u"menuItem17", u"Delete DVD",
                                                 QKeySequence(Qt::Key_F4), &Form1::button7_Click}});
+    buildUndoActions();
     reportMenu = addMenu(
         u"Report"_s,
         {{&menuItem11, u"menuItem11", u"Report Wizard", QKeySequence(Qt::Key_F5),

@@ -238,6 +238,15 @@ public:
     const_iterator cend() const { return end(); }
     // Identifies the shared storage: two lists that give the same pointer share their rows.
     const void* constData() const { return m_chunks.constData(); }
+    // The chunks one by one, to tell two lists apart without reading their rows: a chunk of
+    // one that has the identity of a chunk of the other holds the same rows, as long as
+    // neither list has written to it since the two were copied.
+    qsizetype chunkCount() const { return m_chunks.size(); }
+    const void* chunkIdentity(qsizetype chunk) const { return m_chunks.at(chunk).data(); }
+    // The index of the chunk's first row; the row count for chunkCount().
+    qsizetype chunkStart(qsizetype chunk) const {
+        return chunk < m_starts.size() ? m_starts.at(chunk) : m_size;
+    }
 
     // The index of the first row from `from` up to, not including, `to` whose text in
     // `column` is `text` character for character, else -1.

@@ -48,12 +48,15 @@ void Form1::newvarnath() {
     saveFileDialog1.fileName.clear();
     autosave->hide();
     autosave->setChecked(false);
+    history.clear();
+    updateUndoActions();
 }
 
 bool Form1::writeCatalog(const QString& path) {
     try {
         const WaitCursor busy;
         catalog::writeDataSetXml(books, path, catalog::Backup::KeepPrevious);
+        history.markSaved();
         return true;
     } catch (const std::exception& error) {
         m_desktop.showMessage(this,

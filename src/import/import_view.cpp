@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QUrl>
 
@@ -66,8 +67,13 @@ void Form1::menuItem27_Click() {
 // write come once at the end rather than after every row: the catalog, its file and
 // `changed` end up the same.
 void Form1::button32_Click() {
-    const legacy::ImportResult result =
-        legacy::importVersion1(dir->text(), books, catalog::CultureCollation());
+    legacy::ImportResult result;
+    {
+        CatalogChange step(*this, QString());
+        result = legacy::importVersion1(dir->text(), books, catalog::CultureCollation());
+        step.rename(u"Import %1 %2"_s.arg(QLocale().toString(qlonglong(result.stored)),
+                                          result.stored == 1 ? u"DVD"_s : u"DVDs"_s));
+    }
     if (result.stored > 0) {
         bindGridToSnapshot();
         changed = true;

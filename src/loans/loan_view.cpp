@@ -109,6 +109,7 @@ void Form1::button11_Click() {
     if (std::as_const(books).table(catalog::kLoanedTo).rowCount() == 0 || record < 0)
         return;
     const QString id = std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId);
+    const CatalogChange step(*this, u"Return "_s + id);
     if (loans::returnLoan(books.table(catalog::kLoanedTo), id, stamp, collation))
         changed = true;
 }

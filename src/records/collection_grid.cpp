@@ -60,6 +60,7 @@ qsizetype Form1::currentRecord() const {
 }
 
 void Form1::deleteGridRows() {
+    const CatalogChange step(*this, u"Delete row"_s);
     QList<int> rows;
     for (const QModelIndex& index : dataGrid1->selectionModel()->selectedRows())
         rows.append(index.row());
@@ -104,8 +105,10 @@ void Form1::watchGridEdits() {
         m_gridEdit.refused = gridShowsSnapshot() && !snapshotInStep(row, row);
         if (m_gridEdit.refused)
             return;
-        pickListCounts.beginChange(books);
         const DataTable& rows = std::as_const(books).table(kBooks);
+        history.beginStep(books, row < rows.rowCount() ? u"Edit cell"_s : u"Add row"_s);
+        m_gridEdit.recording = true;
+        pickListCounts.beginChange(books);
         m_gridEdit.before = row < rows.rowCount() ? std::optional(rows.row(row)) : std::nullopt;
     });
     connect(gridModel, &DataTableModel::tableRowChanged, this, [this](int row) {
@@ -127,12 +130,15 @@ void Form1::watchGridEdits() {
         m_gridEdit.before.reset();
         pickListCounts.endChange(books);
         changed = true;
+        endGridStep();
     });
     connect(gridModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) {
                 m_gridEdit.refused = gridShowsSnapshot() && !snapshotInStep(first, last);
                 if (m_gridEdit.refused)
                     return;
+                history.beginStep(books, u"Delete row"_s);
+                m_gridEdit.recording = true;
                 pickListCounts.beginChange(books);
                 const DataTable& rows = std::as_const(books).table(kBooks);
                 for (int row = first; row <= last && row < rows.rowCount(); ++row)
@@ -150,7 +156,15 @@ void Form1::watchGridEdits() {
                 }
                 pickListCounts.endChange(books);
                 changed = true;
+                endGridStep();
             });
+}
+
+void Form1::endGridStep() {
+    if (!std::exchange(m_gridEdit.recording, false))
+        return;
+    history.endStep(books);
+    updateUndoActions();
 }
 
 void Form1::menuItem8_Click() {
@@ -184,6 +198,9 @@ void Form1::openEntryFormAs(const QString& mode) {
 void Form1::button7_Click() {
     const qsizetype current = currentRecord();
     if (current >= 0) {
+        const CatalogChange step(
+            *this, u"Delete "_s + CatalogChange::quoted(
+                                      std::as_const(books).table(kBooks).text(current, BookTitle)));
         removeRecord(current);
         changed = true;
     }

@@ -34,31 +34,39 @@ void Form1::button2_Click() {
 
 // Every text goes in exactly as it stands in its box, untrimmed and unchecked. Autosave
 // writes after the last of the four rows, so that the record, its studio, its store and its
-// review reach the file together and a clean `changed` never hides an unsaved review.
+// review reach the file together and a clean `changed` never hides an unsaved review. The four
+// rows are one step of the history, named after the entry mode.
 void Form1::storeRecord() {
-    addbook({TITLE->text(),
-             AUTHOR->currentText(),
-             EDITION->text(),
-             YEAR->text(),
-             PUBLISHER->currentText(),
-             ISBN->text(),
-             PAGES->text(),
-             GENRE->currentText(),
-             STORE->currentText(),
-             PRICE->text(),
-             series->text(),
-             seriespart->text(),
-             seriesnum->text(),
-             coauthor->currentText(),
-             purchasedate->text(),
-             language->text(),
-             original->text(),
-             subgenre->text(),
-             room->text(),
-             bookcase->text(),
-             shelf->text(),
-             cvrtype->currentText(),
-             cvrss->text()});
+    const QString mode = button1->text();
+    const QString title = CatalogChange::quoted(TITLE->text());
+    CatalogChange step(*this, mode == u"Edit"   ? u"Edit "_s + title
+                              : mode == u"Copy" ? u"Copy to "_s + title
+                                                : u"Add "_s + title);
+    const bool replaced = addbook({TITLE->text(),
+                                   AUTHOR->currentText(),
+                                   EDITION->text(),
+                                   YEAR->text(),
+                                   PUBLISHER->currentText(),
+                                   ISBN->text(),
+                                   PAGES->text(),
+                                   GENRE->currentText(),
+                                   STORE->currentText(),
+                                   PRICE->text(),
+                                   series->text(),
+                                   seriespart->text(),
+                                   seriesnum->text(),
+                                   coauthor->currentText(),
+                                   purchasedate->text(),
+                                   language->text(),
+                                   original->text(),
+                                   subgenre->text(),
+                                   room->text(),
+                                   bookcase->text(),
+                                   shelf->text(),
+                                   cvrtype->currentText(),
+                                   cvrss->text()});
+    if (replaced && mode != u"Edit" && mode != u"Copy")
+        step.rename(u"Replace "_s + title);
     addpublisher(PUBLISHER->currentText(), Address->text(), PUBCITY->text(), PUBSTATE->text(),
                  PUBZIP->text(), PUBWEBSITE->text());
     addstore(STORE->currentText(), STORERATE->text(), STOREWEBSITE->text());

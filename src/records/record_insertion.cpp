@@ -20,8 +20,8 @@ namespace {
 // stops on, as the insertion's own scan does; it is kept before the insertion (a row copy only
 // holds on to its texts). A table known to stand in order is halved, so the second scan costs
 // a few dozen comparisons; one out of order is walked twice.
-void insertCounted(DataSet& catalog, CatalogTable which, const QStringList& texts,
-                   const CultureCollation& collation, records::PickListCounts& counts) {
+InsertionResult insertCounted(DataSet& catalog, CatalogTable which, const QStringList& texts,
+                              const CultureCollation& collation, records::PickListCounts& counts) {
     const records::PickListCounts::Change change(counts, catalog);
     const DataTable& table = std::as_const(catalog).table(tableName(which));
     const qsizetype scan = table.column(sortedKey(which).scanColumn);
@@ -32,13 +32,15 @@ void insertCounted(DataSet& catalog, CatalogTable which, const QStringList& text
     counts.rowAdded(which, std::as_const(catalog).table(tableName(which)).row(result.position));
     if (result.replaced && stopRow)
         counts.rowRemoved(which, *stopRow);
+    return result;
 }
 
 } // namespace
 
 // Only the entry form calls this (the import inserts through the core), so an "Edit" caption
 // always means the form holds the current record, which the stored one replaces.
-void Form1::addbook(const QStringList& texts) {
+bool Form1::addbook(const QStringList& texts) {
+    bool replaced = false;
     {
         const records::PickListCounts::Change change(pickListCounts, books);
         if (button1->text() == u"Edit") {
@@ -46,10 +48,12 @@ void Form1::addbook(const QStringList& texts) {
             if (current >= 0)
                 removeRecord(current);
         }
-        insertCounted(books, CatalogTable::Books, texts, collation, pickListCounts);
+        replaced =
+            insertCounted(books, CatalogTable::Books, texts, collation, pickListCounts).replaced;
     }
     bindGridToSnapshot();
     changed = true;
+    return replaced;
 }
 
 void Form1::removeRecord(qsizetype row) {
@@ -78,6 +82,7 @@ void Form1::addstore(const QString& store, const QString& rating, const QString&
 void Form1::addloan(const QString& name, const QString& add, const QString& city,
                     const QString& state, const QString& zip, const QString& isbn,
                     const QString& date) {
+    const CatalogChange step(*this, u"Lend %1 to %2"_s.arg(isbn, name));
     insertCatalogRow(books, CatalogTable::LoanedTo,
                      loanTexts(name, add, city, state, zip, isbn, date), collation);
     changed = true;

@@ -32,6 +32,9 @@ TEST_F(FormTest, MenuBarHasSixMenusWithTheirItemsAndKeys) {
         {1, u"menuItem15", u"Edit DVD", u"F2"},
         {1, u"menuItem16", u"Copy DVD", u"F3"},
         {1, u"menuItem17", u"Delete DVD", u"F4"},
+        {1, u"", u"", u""}, // a separator
+        {1, u"undoAction", u"Undo", u"Ctrl+Z"},
+        {1, u"redoAction", u"Redo", u"Ctrl+Shift+Z"},
         {2, u"menuItem11", u"Report Wizard", u"F5"},
         {2, u"menuItem24", u"Load Report", u""},
         {2, u"menuItem25", u"Loan Out Report", u""},

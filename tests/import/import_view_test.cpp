@@ -4,6 +4,8 @@
 #include "form_fixture.h"
 #include "records/data_table_model.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -160,4 +162,32 @@ TEST_F(FormTest, AboutClearsTheFormAndBackReturnsToTheCollectionView) {
     form->button36_Click();
     EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
     EXPECT_EQ(form->button1->text(), u"Add"_s);
+}
+
+// The whole import is one step, named with the culture's digit grouping; undoing it gives
+// back the catalog and the pick lists as they were, and the catalog is unchanged again.
+TEST_F(ImportViewTest, AnImportIsOneStepToUndo) {
+    addBooks({u"Kept"_s});
+    form->bindGridToCatalog();
+    QList<RowCells> rows;
+    for (int i = 0; i < 1234; ++i)
+        rows.append(dvd(QByteArray::number(i), "Film " + QByteArray::number(i), "Star"));
+    writeTable(rows);
+    const catalog::DataSet before = form->books;
+    openImportView();
+    QTest::mouseClick(form->button32, Qt::LeftButton);
+    ASSERT_EQ(bookCount(), 1235);
+    ASSERT_GE(form->AUTHOR->findText(u"Star"_s), 0);
+    EXPECT_EQ(form->undoAction->text(), u"Undo Import 1,234 DVDs"_s);
+
+    form->undoAction->trigger();
+    EXPECT_EQ(form->books, before);
+    EXPECT_FALSE(form->changed);
+    EXPECT_EQ(form->gridModel->tableRowCount(), 1);
+    EXPECT_EQ(form->AUTHOR->findText(u"Star"_s), -1);
+    EXPECT_EQ(form->redoAction->text(), u"Redo Import 1,234 DVDs"_s);
+
+    form->redoAction->trigger();
+    EXPECT_EQ(bookCount(), 1235);
+    EXPECT_TRUE(form->changed);
 }

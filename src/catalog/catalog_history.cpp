@@ -1,0 +1,368 @@
+#include "catalog/catalog_history.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace catalog {
+
+namespace {
+
+// Above this many rows changed, and a sizeable part of the table, a step keeps the table
+// before and after whole: a reference per chunk is then less than a reference per row, and
+// putting the table back is a swap instead of moving rows one by one.
+constexpr qsizetype kWholeTableRows = 4096;
+
+bool sameShape(const DataSet& a, const DataSet& b) {
+    if (a.name() != b.name() || a.locale() != b.locale() || a.tableCount() != b.tableCount())
+        return false;
+    for (qsizetype t = 0; t < a.tableCount(); ++t) {
+        const DataTable& x = a.table(t);
+        const DataTable& y = b.table(t);
+        if (x.name() != y.name() || x.columnNames() != y.columnNames())
+            return false;
+    }
+    return true;
+}
+
+QList<DataRow> rowsOf(const RowList& rows, qsizetype from, qsizetype to) {
+    QList<DataRow> taken;
+    taken.reserve(to - from);
+    for (auto it = rows.begin() + from, end = rows.begin() + to; it != end; ++it)
+        taken.append(*it);
+    return taken;
+}
+
+// The rows from `aFrom` to `aTo` of `a` became those from `bFrom` to `bTo` of `b`: what is left
+// once the rows both keep at either end are set aside. A row that moved within the stretch (an
+// edited record gone from its old place and back at its title's) makes two splices, so that a
+// step keeps the record and not the rows it moved past. False, and nothing kept, once the
+// splices would hold more than `budget` rows all told.
+bool spliceStretch(const RowList& a, qsizetype aFrom, qsizetype aTo, const RowList& b,
+                   qsizetype bFrom, qsizetype bTo, qsizetype& budget,
+                   std::vector<RowSplice>& splices) {
+    while (aFrom < aTo && bFrom < bTo && a[aFrom] == b[bFrom]) {
+        ++aFrom;
+        ++bFrom;
+    }
+    while (aTo > aFrom && bTo > bFrom && a[aTo - 1] == b[bTo - 1]) {
+        --aTo;
+        --bTo;
+    }
+    if (aFrom == aTo && bFrom == bTo)
+        return true;
+    budget -= (aTo - aFrom) + (bTo - bFrom);
+    if (budget < 0)
+        return false;
+    const qsizetype n = aTo - aFrom;
+    if (n >= 2 && n == bTo - bFrom) {
+        const auto aBegin = a.begin() + aFrom;
+        const auto bBegin = b.begin() + bFrom;
+        // Taken from the front of the stretch, another put in at its end.
+        if (std::equal(aBegin + 1, aBegin + n, bBegin)) {
+            splices.push_back({aFrom, bFrom, {*aBegin}, {}});
+            splices.push_back({aFrom + n, bFrom + n - 1, {}, {bBegin[n - 1]}});
+            return true;
+        }
+        // Taken from its end, another put in at its front.
+        if (std::equal(aBegin, aBegin + n - 1, bBegin + 1)) {
+            splices.push_back({aFrom, bFrom, {}, {*bBegin}});
+            splices.push_back({aFrom + n - 1, bFrom + n, {aBegin[n - 1]}, {}});
+            return true;
+        }
+    }
+    splices.push_back({aFrom, bFrom, rowsOf(a, aFrom, aTo), rowsOf(b, bFrom, bTo)});
+    return true;
+}
+
+// Walks the chunks of both lists together: chunks they share hold the same rows, and only the
+// stretches between shared chunks are compared row by row. Nothing when the splices would
+// hold more than `budget` rows.
+std::optional<std::vector<RowSplice>> spliceRows(const RowList& a, const RowList& b,
+                                                 qsizetype budget) {
+    std::vector<RowSplice> splices;
+    if (a.constData() == b.constData())
+        return splices;
+    QHash<const void*, qsizetype> chunksOfB;
+    chunksOfB.reserve(b.chunkCount());
+    for (qsizetype c = 0; c < b.chunkCount(); ++c)
+        chunksOfB.insert(b.chunkIdentity(c), c);
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.chunkCount() || j < b.chunkCount()) {
+        if (i < a.chunkCount() && j < b.chunkCount() && a.chunkIdentity(i) == b.chunkIdentity(j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        qsizetype nextI = i;
+        qsizetype nextJ = b.chunkCount();
+        for (; nextI < a.chunkCount(); ++nextI) {
+            const auto found = chunksOfB.constFind(a.chunkIdentity(nextI));
+            if (found != chunksOfB.cend() && *found >= j) {
+                nextJ = *found;
+                break;
+            }
+        }
+        if (!spliceStretch(a, a.chunkStart(i), a.chunkStart(nextI), b, b.chunkStart(j),
+                           b.chunkStart(nextJ), budget, splices))
+            return std::nullopt;
+        i = nextI;
+        j = nextJ;
+    }
+    return splices;
+}
+
+// Splices are taken back, or made again, from the last to the first: each one's place then
+// counts only rows before it, which are as that place expects.
+void applySplices(DataTable& table, const std::vector<RowSplice>& splices, bool backward,
+                  qsizetype tableIndex, const RowObserver& observer) {
+    for (auto it = splices.rbegin(); it != splices.rend(); ++it) {
+        const qsizetype at = backward ? it->after : it->before;
+        const QList<DataRow>& out = backward ? it->inserted : it->removed;
+        const QList<DataRow>& in = backward ? it->removed : it->inserted;
+        for (const DataRow& row : out) {
+            if (observer)
+                observer(tableIndex, row, false);
+            table.removeRow(at);
+        }
+        for (qsizetype r = 0; r < in.size(); ++r) {
+            table.insertRow(at + r, in.at(r));
+            if (observer)
+                observer(tableIndex, in.at(r), true);
+        }
+    }
+}
+
+// Tells the rows that leave and enter a table put back whole. The two sides mostly hold the same
+// rows in the same order (an import merges its rows in between), and rows they share are the
+// same storage, so one walk over both tells them apart by address without reading a text. Where
+// the next few rows do not show the way on (a long run of new rows), the rows of the new side
+// are looked up by address, once for the whole walk. A row told leaving and entering again
+// cancels out for whoever counts.
+void tellReplaced(const DataTable& from, const DataTable& to, qsizetype tableIndex,
+                  const RowObserver& observer) {
+    if (!observer)
+        return;
+    constexpr qsizetype kLookAhead = 16;
+    const RowList& a = from.rows();
+    const RowList& b = to.rows();
+    auto i = a.begin();
+    auto j = b.begin();
+    const auto aEnd = a.end();
+    const auto bEnd = b.end();
+    const auto foundAhead = [](auto it, auto end, const void* storage) {
+        for (qsizetype k = 1; k <= kLookAhead && it + k < end; ++k) {
+            if (it[k].storage() == storage)
+                return k;
+        }
+        return qsizetype(0);
+    };
+    QHash<const void*, qsizetype> placesInB;
+    while (i != aEnd && j != bEnd) {
+        if (i->storage() == j->storage()) {
+            ++i;
+            ++j;
+        } else if (const qsizetype entered = foundAhead(j, bEnd, i->storage())) {
+            for (qsizetype k = 0; k < entered; ++k, ++j)
+                observer(tableIndex, *j, true);
+        } else if (const qsizetype left = foundAhead(i, aEnd, j->storage())) {
+            for (qsizetype k = 0; k < left; ++k, ++i)
+                observer(tableIndex, *i, false);
+        } else {
+            if (placesInB.isEmpty()) {
+                placesInB.reserve(b.size());
+                for (auto it = b.begin(); it != bEnd; ++it) {
+                    if (!placesInB.contains(it->storage()))
+                        placesInB.insert(it->storage(), it.index());
+                }
+            }
+            const auto found = placesInB.constFind(i->storage());
+            if (found != placesInB.cend() && *found > j.index()) {
+                for (; j.index() < *found; ++j)
+                    observer(tableIndex, *j, true);
+            } else {
+                observer(tableIndex, *i++, false);
+            }
+        }
+    }
+    for (; i != aEnd; ++i)
+        observer(tableIndex, *i, false);
+    for (; j != bEnd; ++j)
+        observer(tableIndex, *j, true);
+}
+
+} // namespace
+
+CatalogStep CatalogStep::between(const DataSet& before, const DataSet& after, QString name) {
+    CatalogStep step;
+    step.m_name = std::move(name);
+    if (!sameShape(before, after)) {
+        step.m_wholeBefore = before;
+        step.m_wholeAfter = after;
+        return step;
+    }
+    for (qsizetype t = 0; t < before.tableCount(); ++t) {
+        const DataTable& a = before.table(t);
+        const DataTable& b = after.table(t);
+        TableChange change;
+        change.table = t;
+        const qsizetype budget =
+            std::max(kWholeTableRows, std::max(a.rowCount(), b.rowCount()) / 8);
+        if (auto splices = spliceRows(a.rows(), b.rows(), budget)) {
+            if (splices->empty())
+                continue;
+            change.splices = std::move(*splices);
+        } else {
+            change.wholeBefore = a;
+            change.wholeAfter = b;
+        }
+        step.m_tables.push_back(std::move(change));
+    }
+    return step;
+}
+
+bool CatalogStep::changesShape() const {
+    return m_wholeBefore.has_value();
+}
+
+void CatalogStep::undo(DataSet& catalog, const RowObserver& observer) const {
+    if (m_wholeBefore) {
+        catalog = *m_wholeBefore;
+        return;
+    }
+    for (const TableChange& change : m_tables) {
+        if (change.wholeBefore) {
+            tellReplaced(*change.wholeAfter, *change.wholeBefore, change.table, observer);
+            catalog.table(change.table) = *change.wholeBefore;
+        } else
+            applySplices(catalog.table(change.table), change.splices, true, change.table, observer);
+    }
+}
+
+void CatalogStep::redo(DataSet& catalog, const RowObserver& observer) const {
+    if (m_wholeAfter) {
+        catalog = *m_wholeAfter;
+        return;
+    }
+    for (const TableChange& change : m_tables) {
+        if (change.wholeAfter) {
+            tellReplaced(*change.wholeBefore, *change.wholeAfter, change.table, observer);
+            catalog.table(change.table) = *change.wholeAfter;
+        } else
+            applySplices(catalog.table(change.table), change.splices, false, change.table,
+                         observer);
+    }
+}
+
+const CatalogStep::TableChange* CatalogStep::changeOf(qsizetype table) const {
+    for (const TableChange& change : m_tables) {
+        if (change.table == table)
+            return change.splices.empty() ? nullptr : &change;
+    }
+    return nullptr;
+}
+
+std::optional<qsizetype> CatalogStep::placeAfterUndo(qsizetype table) const {
+    const TableChange* change = changeOf(table);
+    if (!change)
+        return std::nullopt;
+    for (const RowSplice& splice : change->splices) {
+        if (!splice.removed.isEmpty())
+            return splice.before;
+    }
+    return change->splices.front().before;
+}
+
+std::optional<qsizetype> CatalogStep::placeAfterRedo(qsizetype table) const {
+    const TableChange* change = changeOf(table);
+    if (!change)
+        return std::nullopt;
+    for (const RowSplice& splice : change->splices) {
+        if (!splice.inserted.isEmpty())
+            return splice.after;
+    }
+    return change->splices.front().after;
+}
+
+qsizetype CatalogStep::heldRows() const {
+    qsizetype rows = 0;
+    for (const TableChange& change : m_tables) {
+        for (const RowSplice& splice : change.splices)
+            rows += splice.removed.size() + splice.inserted.size();
+    }
+    return rows;
+}
+
+void CatalogHistory::beginStep(const DataSet& catalog, const QString& name) {
+    if (m_depth++ > 0)
+        return;
+    m_before = catalog;
+    m_name = name;
+    m_savedDuringStep = false;
+}
+
+void CatalogHistory::renameStep(const QString& name) {
+    if (m_depth > 0)
+        m_name = name;
+}
+
+bool CatalogHistory::endStep(const DataSet& catalog) {
+    if (m_depth == 0 || --m_depth > 0)
+        return false;
+    CatalogStep step = CatalogStep::between(*m_before, catalog, m_name);
+    m_before.reset();
+    const bool taken = !step.isEmpty();
+    if (taken)
+        push(std::move(step));
+    if (m_savedDuringStep)
+        m_saved = m_done;
+    return taken;
+}
+
+void CatalogHistory::push(CatalogStep step) {
+    m_steps.resize(size_t(m_done));
+    if (m_saved > m_done)
+        m_saved = -1;
+    m_steps.push_back(std::move(step));
+    ++m_done;
+}
+
+QString CatalogHistory::undoName() const {
+    return canUndo() ? m_steps.at(size_t(m_done - 1)).name() : QString();
+}
+
+QString CatalogHistory::redoName() const {
+    return canRedo() ? m_steps.at(size_t(m_done)).name() : QString();
+}
+
+const CatalogStep* CatalogHistory::undo(DataSet& catalog, const RowObserver& observer) {
+    if (!canUndo() || recording())
+        return nullptr;
+    const CatalogStep& step = m_steps.at(size_t(--m_done));
+    step.undo(catalog, observer);
+    return &step;
+}
+
+const CatalogStep* CatalogHistory::redo(DataSet& catalog, const RowObserver& observer) {
+    if (!canRedo() || recording())
+        return nullptr;
+    const CatalogStep& step = m_steps.at(size_t(m_done++));
+    step.redo(catalog, observer);
+    return &step;
+}
+
+void CatalogHistory::markSaved() {
+    if (recording())
+        m_savedDuringStep = true;
+    else
+        m_saved = m_done;
+}
+
+void CatalogHistory::clear() {
+    m_steps.clear();
+    m_done = 0;
+    m_saved = 0;
+}
+
+} // namespace catalog
