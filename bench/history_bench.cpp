@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalog history on big catalogs:
 //
 //   RecordStep/N        finding the step of one stored record (its four rows) once it is made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Undo and redo of the catalog: every change is kept as a step that can take itself back and

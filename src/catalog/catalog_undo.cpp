@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and Redo at the end of the Collection menu: each takes back, or makes again, one
 // change of the live catalog, and the window then stands as after a stored record.
 

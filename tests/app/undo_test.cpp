@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and Redo of the catalog, driven with the keys and clicks a user gives: each command's
 // step is named in the menu, taken back and made again, with the saved state and the pick
 // lists following, while text boxes keep their own Ctrl+Z.
