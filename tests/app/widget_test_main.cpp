@@ -4,6 +4,10 @@
 
 // Widget tests need a QApplication; the offscreen platform stands in for a display.
 int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // The build lists the cases for ctest: that needs no application, and so no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     // The offscreen platform warns about window hints it has no use for.
     static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
     qInstallMessageHandler(
@@ -12,6 +16,5 @@ int main(int argc, char** argv) {
                 standard(type, context, text);
         });
     QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include "pdf_probe.h"
 #include "reports/pdf_report.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 using namespace pdftest;
 using namespace reports;
 using namespace Qt::StringLiterals;
+using test_support::writeFile;
 
 namespace {
 
@@ -34,12 +36,6 @@ QStringList filesIn(const QString& folder) {
 double spaceWidth(double points) {
     const QFont font = pdf::deviceFont({u"Verdana"_s, points, true});
     return QFontMetricsF(font).horizontalAdvance(u' ') / pdf::kUnitsPerPoint;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace
@@ -243,7 +239,7 @@ TEST(PdfExport, FileNameTakesTheFirstFreeNumber) {
         SCOPED_TRACE(c.present.join(u' ').toStdString());
         QTemporaryDir dir;
         for (const QString& name : c.present)
-            writeFile(dir.filePath(name), name.toUtf8());
+            ASSERT_TRUE(writeFile(dir.filePath(name), name.toUtf8()));
         const QString path = createpdfreport(
             makeReport(2, 1, [](qsizetype, qsizetype) { return u"x"_s; }), 2, dir.path());
         EXPECT_EQ(path, QDir::toNativeSeparators(dir.filePath(c.expected)));
@@ -274,7 +270,7 @@ TEST(PdfExport, EmptyReportWritesNothing) {
 TEST(PdfExport, UnusableReportFolderIsNamedAndNothingIsWritten) {
     QTemporaryDir dir;
     const QString notAFolder = dir.filePath(u"plain-file"_s);
-    writeFile(notAFolder, "x");
+    ASSERT_TRUE(writeFile(notAFolder, "x"));
     const QString folders[] = {
         // A folder cannot be made below a plain file.
         notAFolder + u"/reports"_s,
