@@ -8,3 +8,6 @@ target_compile_options(reelkeeper_settings INTERFACE
 target_compile_definitions(reelkeeper_settings INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
+if(REELKEEPER_WARNINGS_AS_ERRORS)
+    target_compile_options(reelkeeper_settings INTERFACE -Werror)
+endif()

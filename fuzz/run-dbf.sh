@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the dBASE table fuzz target with clang and runs it: fuzz/run-dbf.sh [SECONDS]
-# Needs clang, libclang-rt-14-dev and libshp-dev. Findings land in fuzz/artifacts/.
+# Needs clang and libclang-rt-14-dev. Findings land in fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")"
 seconds=${1:-600}

@@ -32,6 +32,19 @@ QLabel* newLabel(QWidget* parent, const QString& name, const QString& text, cons
     return label;
 }
 
+QComboBox* newFieldChoice(QWidget* parent, const QString& name, const QRect& geometry,
+                          const QStringList& fields, const QString& prompt) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    wheelPicksOnlyWhenFocused(box);
+    box->addItems(fields);
+    box->setEditText(prompt);
+    return box;
+}
+
 QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& geometry) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);

@@ -6,6 +6,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 
@@ -20,6 +21,12 @@ QWidget* newPanel(QWidget* parent, const QString& name, const QRect& geometry, b
 
 // A label with its text, name, place and size.
 QLabel* newLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry);
+
+// An editable box for naming a field: the list offers `fields`, a typed name is taken as it
+// is and never added to the list, and the box reads `prompt` until something is picked. The
+// wheel picks only once the box has the focus.
+QComboBox* newFieldChoice(QWidget* parent, const QString& name, const QRect& geometry,
+                          const QStringList& fields, const QString& prompt);
 
 // A single-line text box. Values are free text of any length, so the box never cuts what it
 // is given; it takes no drops unless its view makes it a drop target.

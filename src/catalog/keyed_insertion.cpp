@@ -164,6 +164,29 @@ void SortedBatch::mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype o
     }
 }
 
+void SortedBatch::loadWords(SortEntry& entry, size_t offset) const {
+    const std::string_view key = newKey(entry.row);
+    for (size_t w = 0; w < entry.words.size(); ++w)
+        entry.words[w] = keyWord(key, offset + 8 * w);
+}
+
+bool SortedBatch::partAgreeing(std::vector<SortEntry>& entries, size_t begin, size_t end,
+                               size_t next, std::vector<bool>& sameKeyAsBefore) const {
+    // Keys that agree up to where they all end are equal.
+    bool ended = true;
+    for (size_t i = begin; i < end; ++i)
+        ended = newKey(entries[i].row).size() <= next && ended;
+    if (ended) {
+        for (size_t i = begin + 1; i < end; ++i)
+            sameKeyAsBefore[i] = true;
+        return false;
+    }
+    for (size_t i = begin; i < end; ++i)
+        loadWords(entries[i], next);
+    std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end));
+    return true;
+}
+
 void SortedBatch::sortNewRows(std::vector<SortEntry>& entries,
                               std::vector<bool>& sameKeyAsBefore) const {
     // The keys 24 bytes at a time: all rows by their first 24 bytes, then each run of rows
@@ -171,15 +194,10 @@ void SortedBatch::sortNewRows(std::vector<SortEntry>& entries,
     // which are equal. Most keys part within their first 24 bytes, which are read in the
     // order the keys were made, side by side in one array; only the runs that agree further
     // read on. Rows of equal keys keep the order they were given in.
-    const auto load = [&](SortEntry& entry, size_t offset) {
-        const std::string_view key = newKey(entry.row);
-        for (size_t w = 0; w < entry.words.size(); ++w)
-            entry.words[w] = keyWord(key, offset + 8 * w);
-    };
     entries.resize(m_rows.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         entries[i].row = i;
-        load(entries[i], 0);
+        loadWords(entries[i], 0);
     }
     // Rows that come in order (a table written sorted, a column the rows all leave empty)
     // cost one look.
@@ -194,26 +212,13 @@ void SortedBatch::sortNewRows(std::vector<SortEntry>& entries,
     while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
+        const size_t next = run.offset + sizeof(SortEntry::words);
         for (size_t begin = run.begin; begin < run.end;) {
             size_t end = begin + 1;
             while (end < run.end && entries[end].sameWords(entries[begin]))
                 ++end;
-            if (end - begin > 1) {
-                // Keys that agree up to where they all end are equal.
-                const size_t next = run.offset + sizeof(SortEntry::words);
-                bool ended = true;
-                for (size_t i = begin; i < end; ++i)
-                    ended = newKey(entries[i].row).size() <= next && ended;
-                if (ended) {
-                    for (size_t i = begin + 1; i < end; ++i)
-                        sameKeyAsBefore[i] = true;
-                } else {
-                    for (size_t i = begin; i < end; ++i)
-                        load(entries[i], next);
-                    std::sort(entries.begin() + qsizetype(begin), entries.begin() + qsizetype(end));
-                    runs.push_back({begin, end, next});
-                }
-            }
+            if (end - begin > 1 && partAgreeing(entries, begin, end, next, sameKeyAsBefore))
+                runs.push_back({begin, end, next});
             begin = end;
         }
     }

@@ -92,6 +92,13 @@ private:
     };
     // The new rows in key order, and for each place whether its key equals the one before.
     void sortNewRows(std::vector<SortEntry>& entries, std::vector<bool>& sameKeyAsBefore) const;
+    // The words of the entry's key from byte `offset` on.
+    void loadWords(SortEntry& entry, size_t offset) const;
+    // Entries [begin, end) agree on their words up to `next`: marks them equal where their keys
+    // all end there, else reads their next words and sorts them by those; true in that case,
+    // when they still need parting from `next` on.
+    bool partAgreeing(std::vector<SortEntry>& entries, size_t begin, size_t end, size_t next,
+                      std::vector<bool>& sameKeyAsBefore) const;
     // Appends one key's rows to the table.
     void mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype oldEnd,
                     const SortEntry* newBegin, const SortEntry* newEnd);

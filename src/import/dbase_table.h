@@ -80,7 +80,8 @@ private:
     std::unique_ptr<State> d;
 };
 
-// A reader of the file at `path` and its companions (their names in any case); see readTable.
+// A reader of the file at `path` and its companions (their names in any case, as
+// findTableFile finds names); see readTable.
 TableReader openTable(const QString& path, const QLocale& locale = QLocale());
 
 // The reader's remaining rows, with its fields.
@@ -95,8 +96,8 @@ Table parseTable(const QByteArray& bytes, const QString& sourceName,
                  const QLocale& locale = QLocale(), const Companions& companions = {});
 
 // The file in `folder` whose name is `fileName` (an exact match first, else the single one
-// that differs only in case). Throws TableError when the folder or the file is missing or
-// the name is ambiguous.
+// that differs only in case; its memo and .cpg files are found by the same rule). Throws
+// TableError when the folder or the file is missing or the name is ambiguous.
 QString findTableFile(const QString& folder, const QString& fileName);
 
 // The code page that a language-driver byte stands for; cp1252 for 0 and for the bytes we

@@ -23,14 +23,6 @@ void initReportsResources() {
 
 namespace {
 
-QLabel* newLoanLabel(QWidget* parent, const QString& name, const QString& text,
-                     const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
-}
-
 QLineEdit* newLoanBox(QWidget* parent, const QString& name, QPoint at) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
@@ -43,16 +35,16 @@ QLineEdit* newLoanBox(QWidget* parent, const QString& name, QPoint at) {
 void Form1::buildLoanView() {
     initReportsResources();
     panel9 = newPanel(client, u"panel9"_s, QRect(144, 128, 24, 40), false);
-    label24 = newLoanLabel(panel9, u"label24"_s, u"label24"_s, QRect(64, 8, 100, 16));
-    label25 = newLoanLabel(panel9, u"label25"_s, u"Name"_s, QRect(8, 32, 56, 23));
+    label24 = newLabel(panel9, u"label24"_s, u"label24"_s, QRect(64, 8, 100, 16));
+    label25 = newLabel(panel9, u"label25"_s, u"Name"_s, QRect(8, 32, 56, 23));
     LNAME = newLoanBox(panel9, u"LNAME"_s, QPoint(64, 32));
-    LADDRESS = newLoanLabel(panel9, u"LADDRESS"_s, u"Address"_s, QRect(8, 64, 48, 23));
+    LADDRESS = newLabel(panel9, u"LADDRESS"_s, u"Address"_s, QRect(8, 64, 48, 23));
     LADD = newLoanBox(panel9, u"LADD"_s, QPoint(64, 64));
-    LCITY = newLoanLabel(panel9, u"LCITY"_s, u"City"_s, QRect(8, 96, 48, 23));
+    LCITY = newLabel(panel9, u"LCITY"_s, u"City"_s, QRect(8, 96, 48, 23));
     LCIT = newLoanBox(panel9, u"LCIT"_s, QPoint(64, 96));
-    label26 = newLoanLabel(panel9, u"label26"_s, u"State"_s, QRect(176, 96, 56, 23));
+    label26 = newLabel(panel9, u"label26"_s, u"State"_s, QRect(176, 96, 56, 23));
     LSTATE = newLoanBox(panel9, u"LSTATE"_s, QPoint(224, 96));
-    label27 = newLoanLabel(panel9, u"label27"_s, u"Zip"_s, QRect(336, 96, 48, 23));
+    label27 = newLabel(panel9, u"label27"_s, u"Zip"_s, QRect(336, 96, 48, 23));
     LZIP = newLoanBox(panel9, u"LZIP"_s, QPoint(384, 96));
     for (QLineEdit* box : {LNAME, LADD, LCIT, LSTATE, LZIP})
         acceptTextDrops(box);

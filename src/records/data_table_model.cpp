@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/data_table_model.h"
 
+#include <QBrush>
+#include <QPalette>
+
 #include <utility>
 
-DataTableModel::DataTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+using namespace Qt::StringLiterals;
+
+DataTableModel::DataTableModel(QObject* parent, UnsetCells unsetCells, RowChanges rowChanges)
+    : QAbstractTableModel(parent), m_unsetCells(unsetCells), m_rowChanges(rowChanges) {}
 
 void DataTableModel::bind(catalog::DataSet* set, const QString& tableName, RowEditing rowEditing) {
+    bindTable(set, set ? set->findTable(tableName) : -1, rowEditing);
+}
+
+void DataTableModel::bindTable(catalog::DataSet* set, qsizetype tableIndex, RowEditing rowEditing) {
     beginResetModel();
     m_set = set;
-    m_tableIndex = set ? set->findTable(tableName) : -1;
+    m_tableIndex = set ? tableIndex : -1;
     m_rowEditing = rowEditing;
     endResetModel();
 }
@@ -35,10 +45,19 @@ int DataTableModel::tableRowCount() const {
     return t ? static_cast<int>(t->rowCount()) : 0;
 }
 
+int DataTableModel::newRowLine() const {
+    return table() && editsRows() ? tableRowCount() : -1;
+}
+
+bool DataTableModel::isNewRowLine(int row) const {
+    const int line = newRowLine();
+    return line >= 0 && (row == line || (m_freshLine && row == line + 1));
+}
+
 int DataTableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !table())
         return 0;
-    return tableRowCount() + (editsRows() ? 1 : 0);
+    return tableRowCount() + (editsRows() ? 1 : 0) + (m_freshLine ? 1 : 0);
 }
 
 int DataTableModel::columnCount(const QModelIndex& parent) const {
@@ -49,43 +68,65 @@ int DataTableModel::columnCount(const QModelIndex& parent) const {
 QVariant DataTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
+    if (!text && (role != Qt::ForegroundRole || m_unsetCells == UnsetCells::Blank))
         return QVariant();
-    // The line for a new row reads as a row of empty cells, as the row it becomes does.
-    if (index.row() >= tableRowCount())
+    // The line for a new row reads as a row of empty cells.
+    if (isNewRowLine(index.row()))
+        return text ? QVariant(QString()) : QVariant();
+    const catalog::DataRow& row = table()->row(index.row());
+    if (m_unsetCells == UnsetCells::Blank || row.isSet(index.column()))
+        return text ? QVariant(row.text(index.column())) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return u"(null)"_s;
+    case Qt::ForegroundRole:
+        return QBrush(QPalette().color(QPalette::PlaceholderText));
+    default:
         return QString();
-    return table()->row(index.row()).text(index.column());
+    }
 }
 
 bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     const QString text = value.toString();
-    if (index.row() >= tableRowCount()) {
-        // The line for a new row: a typed cell appends a row holding it, and a fresh line
-        // for a new row appears below.
-        if (text.isEmpty())
-            return false;
-        Q_EMIT tableRowAboutToChange(index.row());
-        catalog::DataTable& rows = m_set->table(m_tableIndex);
-        beginInsertRows(QModelIndex(), index.row() + 1, index.row() + 1);
-        rows.appendRow(rows.newRow());
-        endInsertRows();
-        rows.setText(index.row(), index.column(), text);
-        Q_EMIT tableRowChanged(index.row());
-        Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-        return true;
-    }
-    // An editor opened and closed on an unset cell without typing leaves it unset, and one
-    // that gives back the cell's text changes nothing.
-    const catalog::DataRow& row = table()->row(index.row());
-    if (row.isSet(index.column()) ? row.view(index.column()) == text : text.isEmpty())
+    // An editor opened and closed on an unset cell without typing leaves it unset (a report
+    // file tells an unset cell from an empty one), one that gives back the cell's text
+    // changes nothing, and nothing typed on the line for a new row adds no row.
+    const bool unchanged = isNewRowLine(index.row()) ? text.isEmpty() : [&] {
+        const catalog::DataRow& row = table()->row(index.row());
+        return row.isSet(index.column()) ? row.view(index.column()) == text : text.isEmpty();
+    }();
+    if (unchanged)
         return false;
-    Q_EMIT tableRowAboutToChange(index.row());
-    m_set->table(m_tableIndex).setText(index.row(), index.column(), text);
-    Q_EMIT tableRowChanged(index.row());
-    Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    if (m_rowChanges == RowChanges::Reported)
+        Q_EMIT tableRowAboutToChange(index.row());
+    write(index.row(), index.column(), text);
+    if (m_rowChanges == RowChanges::Reported)
+        Q_EMIT tableRowChanged(index.row());
     return true;
+}
+
+void DataTableModel::write(int row, int column, const QString& text) {
+    catalog::DataTable& rows = m_set->table(m_tableIndex);
+    if (!isNewRowLine(row)) {
+        rows.setText(row, column, text);
+        Q_EMIT dataChanged(index(row, column), index(row, column));
+        return;
+    }
+    // The line becomes a row of the table and a fresh line for a new row appears below it.
+    // The fresh line is announced first, while the typed line still reads as a line, so that
+    // no row changes under an insertion; then the line turns into the row.
+    beginInsertRows(QModelIndex(), row + 1, row + 1);
+    m_freshLine = true;
+    endInsertRows();
+    catalog::DataRow appended = rows.newRow();
+    appended.setText(column, text);
+    rows.appendRow(std::move(appended));
+    m_freshLine = false;
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    Q_EMIT headerDataChanged(Qt::Vertical, row, row + 1);
 }
 
 QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -99,7 +140,7 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
     }
     // The row headers are blank markers, as in the catalog's own order there is no number
     // worth showing; the line for a new row is marked with a star.
-    return section >= tableRowCount() ? QStringLiteral("*") : QString();
+    return isNewRowLine(section) ? u"*"_s : QString();
 }
 
 bool DataTableModel::removeRows(int row, int count, const QModelIndex& parent) {

@@ -25,14 +25,8 @@ const QString kNothingChosen = u"Select"_s;
 void Form1::buildCountBox() {
     panel11 = newPanel(client, u"panel11"_s, QRect(168, 16, 368, 80), false);
 
-    countfield = new QComboBox(panel11);
-    countfield->setObjectName(u"countfield"_s);
-    countfield->setGeometry(16, 8, 121, 28);
-    countfield->setEditable(true);
-    countfield->setInsertPolicy(QComboBox::NoInsert);
-    wheelPicksOnlyWhenFocused(countfield);
-    countfield->addItems(reports::countFields());
-    countfield->setEditText(kNothingChosen);
+    countfield = newFieldChoice(panel11, u"countfield"_s, QRect(16, 8, 121, 28),
+                                reports::countFields(), kNothingChosen);
 
     label41 = newLabel(panel11, u"label41"_s, u"EQUALS"_s, QRect(152, 8, 80, 23));
     textBox1 = newTextBox(panel11, u"textBox1"_s, QRect(240, 8, 100, 26));

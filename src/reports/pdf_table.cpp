@@ -278,119 +278,175 @@ double TablePage::height() const {
     return std::min(rows, m_area.height());
 }
 
-void TablePage::paint(QPainter& painter) const {
-    const detail::TableLayout& layout = *m_layout;
-    const std::size_t columns = layout.columnWidths.size();
-    const double border = m_style.borderWidth;
-    const double inset = m_style.cellPadding + border / 2;
-    std::vector<double> left(columns + 1, m_area.x());
-    for (std::size_t c = 0; c < columns; ++c)
-        left[c + 1] = left[c] + layout.columnWidths[c];
-    const double bottom = m_area.y() + height();
+namespace detail {
 
-    const QFont font = deviceFont(m_style.font);
-    const QFontMetricsF metrics(font);
-    const double lineHeight = metrics.height() / kUnitsPerPoint;
-    const double ascent = metrics.ascent() / kUnitsPerPoint;
-    const Qt::Alignment horizontal = m_style.alignment & Qt::AlignHorizontal_Mask;
-    const Qt::Alignment vertical = m_style.alignment & Qt::AlignVertical_Mask;
-    // On the pages of an over-tall row its lines run from the top, taking up where the last
-    // page left off.
-    const bool partial = m_lineCount >= 0;
-    const auto rowHeight = [&](qsizetype i) {
-        if (i < 0)
-            return layout.rowHeights.front();
-        if (partial)
-            return double(m_lineCount) * lineHeight + layout.margin;
-        return layout.rowHeights[std::size_t(m_firstRow + i + 1)];
-    };
-
-    painter.save();
-    // Only a row taller than the whole area reaches past it; cut it off at the area's edge.
-    painter.setClipRect(toDevice(m_area.adjusted(-border, -border, border, border)));
-    painter.setFont(font);
-    double top = m_area.y();
-    for (qsizetype i = -1; i < m_rowCount && top < bottom; ++i) {
-        const bool header = i < 0;
-        const qsizetype row = header ? 0 : m_firstRow + i + 1;
-        const double height = rowHeight(i);
-        const QStringList& cells = header ? m_contents->header : m_contents->rows[row - 1];
-        // A row cut off at the area's edge shows its beginning rather than its middle.
-        const Qt::Alignment rowVertical = !header && partial             ? Qt::AlignTop
-                                          : top + height > bottom + 1e-6 ? Qt::AlignTop
-                                                                         : vertical;
-        const QColor background = header               ? m_style.headerBackground
-                                  : (row - 1) % 2 == 0 ? m_style.bodyBackground
-                                                       : m_style.alternateBackground;
-        painter.fillRect(toDevice({left.front(), top, left.back() - left.front(), height}),
-                         background);
-        painter.setPen(header ? m_style.headerText : m_style.bodyText);
-        for (std::size_t c = 0; c < columns; ++c) {
-            const QString& text = cells[qsizetype(c)];
-            if (text.isEmpty())
-                continue;
-            const QRectF inner(left[c] + inset, top + inset, layout.columnWidths[c] - 2 * inset,
-                               height - 2 * inset);
-            const std::size_t cell = std::size_t(row) * columns + c;
-            if (!header && partial && m_firstLine > 0 && !layout.wrapped[cell])
-                continue; // its one line was on the row's first page
-            if (!layout.wrapped[cell]) {
-                // Placed by hand from the width measured for the layout: much cheaper than
-                // letting the painter lay out a rectangle for each of thousands of cells.
-                const double advance = double(layout.advances[cell]);
-                double x = inner.left();
-                if (horizontal & Qt::AlignHCenter)
-                    x += (inner.width() - advance) / 2;
-                else if (horizontal & Qt::AlignRight)
-                    x += inner.width() - advance;
-                double baseline = inner.top() + ascent;
-                if (rowVertical & Qt::AlignVCenter)
-                    baseline += (inner.height() - lineHeight) / 2;
-                else if (rowVertical & Qt::AlignBottom)
-                    baseline += inner.height() - lineHeight;
-                painter.drawText(QPointF(x, baseline) * kUnitsPerPoint, text);
-                continue;
-            }
-            QStringList lines = wrapLines(text, font, inner.width() * kUnitsPerPoint);
-            if (!header && partial)
-                lines = lines.mid(m_firstLine, m_lineCount);
-            const double block = double(lines.size()) * lineHeight;
-            double y = inner.y();
-            if (rowVertical & Qt::AlignVCenter)
-                y += (inner.height() - block) / 2;
-            else if (rowVertical & Qt::AlignBottom)
-                y += inner.height() - block;
-            painter.save();
-            painter.setClipRect(toDevice(inner), Qt::IntersectClip);
-            for (const QString& line : lines) {
-                if (y > bottom)
-                    break;
-                painter.drawText(toDevice({inner.x(), y, inner.width(), lineHeight}),
-                                 int(horizontal | Qt::AlignVCenter), line);
-                y += lineHeight;
-            }
-            painter.restore();
-        }
-        top += height;
+// One table page being drawn: what every row needs is worked out once, and each part of the
+// page (a row, a cell of one line, a wrapped cell, the rules) is drawn by a member of its own.
+class PagePainter {
+public:
+    PagePainter(const TablePage& page, QPainter& painter)
+        : m_page(page), m_layout(*page.m_layout), m_style(page.m_style), m_painter(painter),
+          m_columns(m_layout.columnWidths.size()), m_border(m_style.borderWidth),
+          m_inset(m_style.cellPadding + m_border / 2), m_left(m_columns + 1, page.m_area.x()),
+          m_bottom(page.m_area.y() + page.height()), m_font(deviceFont(m_style.font)),
+          m_horizontal(m_style.alignment & Qt::AlignHorizontal_Mask),
+          m_vertical(m_style.alignment & Qt::AlignVertical_Mask),
+          // On the pages of an over-tall row its lines run from the top, taking up where the
+          // last page left off.
+          m_partial(page.m_lineCount >= 0) {
+        for (std::size_t c = 0; c < m_columns; ++c)
+            m_left[c + 1] = m_left[c] + m_layout.columnWidths[c];
+        const QFontMetricsF metrics(m_font);
+        m_lineHeight = metrics.height() / kUnitsPerPoint;
+        m_ascent = metrics.ascent() / kUnitsPerPoint;
     }
 
-    if (border > 0) {
-        QPen pen(m_style.borderColor, border * kUnitsPerPoint);
+    void paint() {
+        m_painter.save();
+        // Only a row taller than the whole area reaches past it; cut it off at the area's edge.
+        m_painter.setClipRect(
+            toDevice(m_page.m_area.adjusted(-m_border, -m_border, m_border, m_border)));
+        m_painter.setFont(m_font);
+        double top = m_page.m_area.y();
+        for (qsizetype i = -1; i < m_page.m_rowCount && top < m_bottom; ++i) {
+            const double height = rowHeight(i);
+            paintRow(i, top, height);
+            top += height;
+        }
+        if (m_border > 0)
+            paintRules();
+        m_painter.restore();
+    }
+
+private:
+    // The height of the page's row `i`; -1 is the header row.
+    double rowHeight(qsizetype i) const {
+        if (i < 0)
+            return m_layout.rowHeights.front();
+        if (m_partial)
+            return double(m_page.m_lineCount) * m_lineHeight + m_layout.margin;
+        return m_layout.rowHeights[std::size_t(m_page.m_firstRow + i + 1)];
+    }
+
+    // A row cut off at the area's edge shows its beginning rather than its middle.
+    Qt::Alignment rowVertical(bool header, double top, double height) const {
+        if ((!header && m_partial) || top + height > m_bottom + 1e-6)
+            return Qt::AlignTop;
+        return m_vertical;
+    }
+
+    // `row` counts the header as 0.
+    const QColor& rowBackground(bool header, qsizetype row) const {
+        if (header)
+            return m_style.headerBackground;
+        return (row - 1) % 2 == 0 ? m_style.bodyBackground : m_style.alternateBackground;
+    }
+
+    void paintRow(qsizetype i, double top, double height) {
+        const bool header = i < 0;
+        const qsizetype row = header ? 0 : m_page.m_firstRow + i + 1;
+        const QStringList& cells =
+            header ? m_page.m_contents->header : m_page.m_contents->rows[row - 1];
+        const Qt::Alignment vertical = rowVertical(header, top, height);
+        m_painter.fillRect(toDevice({m_left.front(), top, m_left.back() - m_left.front(), height}),
+                           rowBackground(header, row));
+        m_painter.setPen(header ? m_style.headerText : m_style.bodyText);
+        // A row's later pages show only its wrapped cells' further lines.
+        const bool laterPage = !header && m_partial && m_page.m_firstLine > 0;
+        for (std::size_t c = 0; c < m_columns; ++c) {
+            const QString& text = cells[qsizetype(c)];
+            const std::size_t cell = std::size_t(row) * m_columns + c;
+            if (text.isEmpty() || (laterPage && !m_layout.wrapped[cell]))
+                continue;
+            const QRectF inner(m_left[c] + m_inset, top + m_inset,
+                               m_layout.columnWidths[c] - 2 * m_inset, height - 2 * m_inset);
+            if (m_layout.wrapped[cell])
+                paintWrapped(text, inner, header, vertical);
+            else
+                paintLine(text, inner, double(m_layout.advances[cell]), vertical);
+        }
+    }
+
+    // Placed by hand from the width measured for the layout: much cheaper than letting the
+    // painter lay out a rectangle for each of thousands of cells.
+    void paintLine(const QString& text, const QRectF& inner, double advance,
+                   Qt::Alignment vertical) {
+        double x = inner.left();
+        if (m_horizontal & Qt::AlignHCenter)
+            x += (inner.width() - advance) / 2;
+        else if (m_horizontal & Qt::AlignRight)
+            x += inner.width() - advance;
+        double baseline = inner.top() + m_ascent;
+        if (vertical & Qt::AlignVCenter)
+            baseline += (inner.height() - m_lineHeight) / 2;
+        else if (vertical & Qt::AlignBottom)
+            baseline += inner.height() - m_lineHeight;
+        m_painter.drawText(QPointF(x, baseline) * kUnitsPerPoint, text);
+    }
+
+    void paintWrapped(const QString& text, const QRectF& inner, bool header,
+                      Qt::Alignment vertical) {
+        QStringList lines = wrapLines(text, m_font, inner.width() * kUnitsPerPoint);
+        if (!header && m_partial)
+            lines = lines.mid(m_page.m_firstLine, m_page.m_lineCount);
+        const double block = double(lines.size()) * m_lineHeight;
+        double y = inner.y();
+        if (vertical & Qt::AlignVCenter)
+            y += (inner.height() - block) / 2;
+        else if (vertical & Qt::AlignBottom)
+            y += inner.height() - block;
+        m_painter.save();
+        m_painter.setClipRect(toDevice(inner), Qt::IntersectClip);
+        for (const QString& line : lines) {
+            if (y > m_bottom)
+                break;
+            m_painter.drawText(toDevice({inner.x(), y, inner.width(), m_lineHeight}),
+                               int(m_horizontal | Qt::AlignVCenter), line);
+            y += m_lineHeight;
+        }
+        m_painter.restore();
+    }
+
+    // The lines between the rows and the columns, and around the table.
+    void paintRules() {
+        QPen pen(m_style.borderColor, m_border * kUnitsPerPoint);
         pen.setCapStyle(Qt::SquareCap);
-        painter.setPen(pen);
-        double y = m_area.y();
-        for (qsizetype i = -1; i < m_rowCount && y < bottom; ++i) {
-            painter.drawLine(QPointF(left.front(), y) * kUnitsPerPoint,
-                             QPointF(left.back(), y) * kUnitsPerPoint);
+        m_painter.setPen(pen);
+        const double top = m_page.m_area.y();
+        double y = top;
+        for (qsizetype i = -1; i < m_page.m_rowCount && y < m_bottom; ++i) {
+            m_painter.drawLine(QPointF(m_left.front(), y) * kUnitsPerPoint,
+                               QPointF(m_left.back(), y) * kUnitsPerPoint);
             y += rowHeight(i);
         }
-        painter.drawLine(QPointF(left.front(), bottom) * kUnitsPerPoint,
-                         QPointF(left.back(), bottom) * kUnitsPerPoint);
-        for (const double x : left)
-            painter.drawLine(QPointF(x, m_area.y()) * kUnitsPerPoint,
-                             QPointF(x, bottom) * kUnitsPerPoint);
+        m_painter.drawLine(QPointF(m_left.front(), m_bottom) * kUnitsPerPoint,
+                           QPointF(m_left.back(), m_bottom) * kUnitsPerPoint);
+        for (const double x : m_left)
+            m_painter.drawLine(QPointF(x, top) * kUnitsPerPoint,
+                               QPointF(x, m_bottom) * kUnitsPerPoint);
     }
-    painter.restore();
+
+    const TablePage& m_page;
+    const TableLayout& m_layout;
+    const TableStyle& m_style;
+    QPainter& m_painter;
+    const std::size_t m_columns;
+    const double m_border;
+    const double m_inset;
+    std::vector<double> m_left; // each column's left edge, and the table's right edge last
+    const double m_bottom;
+    const QFont m_font;
+    double m_lineHeight = 0;
+    double m_ascent = 0;
+    const Qt::Alignment m_horizontal;
+    const Qt::Alignment m_vertical;
+    const bool m_partial;
+};
+
+} // namespace detail
+
+void TablePage::paint(QPainter& painter) const {
+    detail::PagePainter(*this, painter).paint();
 }
 
 } // namespace pdf

@@ -74,6 +74,8 @@ struct TableLayout {
     std::vector<bool> wrapped;
 };
 
+class PagePainter;
+
 } // namespace detail
 
 class TablePage {
@@ -94,6 +96,7 @@ public:
 
 private:
     friend class Table;
+    friend class detail::PagePainter;
 
     std::shared_ptr<const detail::TableContents> m_contents;
     std::shared_ptr<const detail::TableLayout> m_layout;

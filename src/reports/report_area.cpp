@@ -94,14 +94,8 @@ void Form1::buildReportDesigner() {
     connect(usefilter, &QCheckBox::toggled, this, [this] { usefilter_CheckedChanged(); });
 
     filter = newPanel(panel17, u"filter"_s, QRect(88, 224, 368, 32), false);
-    filterfield = new QComboBox(filter);
-    filterfield->setObjectName(u"filterfield"_s);
-    filterfield->setGeometry(16, 8, 121, 28);
-    filterfield->setEditable(true);
-    filterfield->setInsertPolicy(QComboBox::NoInsert);
-    wheelPicksOnlyWhenFocused(filterfield);
-    filterfield->addItems(reports::filterFields());
-    filterfield->setEditText(u"Select"_s);
+    filterfield = newFieldChoice(filter, u"filterfield"_s, QRect(16, 8, 121, 28),
+                                 reports::filterFields(), u"Select"_s);
     label40 = newLabel(filter, u"label40"_s, u"EQUALS"_s, QRect(152, 8, 80, 23));
     filtertarget = newTextBox(filter, u"filtertarget"_s, QRect(240, 8, 100, 26));
 

@@ -5,6 +5,7 @@
 #include "app/user_guide.h"
 #include "catalog/dataset_xml.h"
 #include "form_fixture.h"
+#include "test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,17 +13,8 @@
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
+using test_support::writeFile;
 using Action = app::StartOptions::Action;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-} // namespace
 
 TEST(CommandLine, ParsesAsTheWindowExpects) {
     struct Case {
@@ -127,8 +119,8 @@ TEST_F(CatalogAtStart, ARelativeNameOpensLikeFileOpen) {
 }
 
 TEST_F(CatalogAtStart, AFileThatCannotBeOpenedIsNamedAndTheEmptyCatalogStays) {
-    writeFile(dir.filePath(u"broken.dvd"_s), "<Catalog_x0020_of_x0020_Books><Books>");
-    writeFile(dir.filePath(u"notes.txt"_s), "just some words\n");
+    ASSERT_TRUE(writeFile(dir.filePath(u"broken.dvd"_s), "<Catalog_x0020_of_x0020_Books><Books>"));
+    ASSERT_TRUE(writeFile(dir.filePath(u"notes.txt"_s), "just some words\n"));
     for (const QString& name : {u"missing.dvd"_s, u"broken.dvd"_s, u"notes.txt"_s}) {
         SCOPED_TRACE(name.toStdString());
         desktop.boxes.clear();
@@ -153,9 +145,9 @@ TEST(UserGuide, InstalledGuideFirstThenTheOneBesideTheProgram) {
     EXPECT_EQ(app::userGuideLocations(program), (QStringList{installed, beside}));
 
     EXPECT_EQ(app::findUserGuide(program), QString());
-    writeFile(beside, "<html></html>");
+    ASSERT_TRUE(writeFile(beside, "<html></html>"));
     EXPECT_EQ(app::findUserGuide(program), beside);
-    writeFile(installed, "<html></html>");
+    ASSERT_TRUE(writeFile(installed, "<html></html>"));
     EXPECT_EQ(app::findUserGuide(program), installed);
 }
 
@@ -174,7 +166,7 @@ TEST_F(FormTest, HelpKeyOpensTheUserGuideWhenThereIsNoHelpFile) {
     EXPECT_TRUE(desktop.opened.isEmpty());
 
     ASSERT_TRUE(QDir().mkpath(guideFolder));
-    writeFile(guideFolder + u"/index.html"_s, "<html></html>");
+    ASSERT_TRUE(writeFile(guideFolder + u"/index.html"_s, "<html></html>"));
     QTest::keyClick(form.get(), Qt::Key_F10);
     EXPECT_EQ(desktop.messageCount(), 1);
     EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(guideFolder + u"/index.html"_s)});

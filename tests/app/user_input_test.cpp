@@ -152,14 +152,62 @@ TEST_F(UserInputTest, ClickingAButtonLeavesTheFocusedBoxFirst) {
     EXPECT_EQ(table(catalog::kBooks).text(0, catalog::BookStar), u"Sigourney Weaver"_s);
     ASSERT_EQ(table(catalog::kRating).rowCount(), 1);
     EXPECT_EQ(table(catalog::kRating).text(0, 1), u"A classic"_s);
+}
 
-    // Every button of the views takes the focus when clicked, without being a tab stop where
-    // it is none.
-    for (QWidget* button : std::initializer_list<QWidget*>{
-             form->button1, form->button19, form->button2, form->button21, form->button8,
-             form->button9, form->button14, form->button18, form->button20, form->button32,
-             form->button33, form->button10}) {
-        EXPECT_TRUE(button->focusPolicy() & Qt::ClickFocus) << button->objectName().toStdString();
+// Every button of the views takes the focus when clicked, so the box that had it is left
+// before the button's handler runs. The buttons' handlers are kept out (their signals are
+// blocked): what is tested is where a real click puts the focus.
+TEST_F(UserInputTest, EveryButtonTakesTheFocusFromTheBoxWhenClicked) {
+    using Open = std::function<void(Form1&)>;
+    const struct View {
+        const char* name;
+        Open open;
+        std::function<QWidget*(Form1&)> box;
+        std::function<QList<QAbstractButton*>(Form1&)> buttons;
+    } views[] = {
+        {"collection", [](Form1&) {}, [](Form1& f) { return f.dataGrid1; },
+         [](Form1& f) {
+             return QList<QAbstractButton*>{f.button10};
+         }},
+        {"entry", [](Form1&) { pressKey(Qt::Key_F1); }, [](Form1& f) { return f.TITLE; },
+         [](Form1& f) {
+             return QList<QAbstractButton*>{f.button1, f.button19, f.button2, f.button21};
+         }},
+        {"loan", [](Form1&) { pressKey(Qt::Key_F7); }, [](Form1& f) { return f.LNAME; },
+         [](Form1& f) {
+             return QList<QAbstractButton*>{f.button8, f.button9};
+         }},
+        {"report designer", [](Form1&) { pressKey(Qt::Key_F5); },
+         [](Form1& f) { return f.listBox1; },
+         [](Form1& f) {
+             return QList<QAbstractButton*>{f.button14, f.button18};
+         }},
+        {"count box", [](Form1&) { pressKey(Qt::Key_F6); }, [](Form1& f) { return f.textBox1; },
+         [](Form1& f) {
+             return QList<QAbstractButton*>{f.button20};
+         }},
+        {"import", [](Form1& f) { f.menuItem27->trigger(), QApplication::processEvents(); },
+         [](Form1& f) { return f.dir; },
+         [](Form1& f) {
+             return QList<QAbstractButton*>{f.button32, f.button33};
+         }},
+    };
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        SetUp();
+        twoRecords();
+        view.open(*form);
+        QWidget* box = view.box(*form);
+        for (QAbstractButton* button : view.buttons(*form)) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            ASSERT_TRUE(form->isShown(button));
+            click(box);
+            const QWidget* inBox = QApplication::focusWidget();
+            ASSERT_TRUE(inBox == box || box->isAncestorOf(inBox));
+            const QSignalBlocker noHandler(button);
+            click(button);
+            EXPECT_EQ(QApplication::focusWidget(), button);
+        }
     }
 }
 

@@ -5,6 +5,10 @@
 
 // Widget tests need a QApplication; the offscreen platform stands in for a display.
 int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // The build lists the cases for ctest: that needs no application, and so no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     // The offscreen platform's own screen is smaller than the window; the tests run on a
     // common desktop screen, on which the window opens at its designed size.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
@@ -18,6 +22,5 @@ int main(int argc, char** argv) {
                 standard(type, context, text);
         });
     QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

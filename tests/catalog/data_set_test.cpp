@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalog/catalog_schema.h"
 #include "catalog/data_set.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 using namespace catalog;
+using test_support::columnTexts;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,13 +23,6 @@ DataTable tableWithRows(const QStringList& firstCells) {
         table.appendRow(row);
     }
     return table;
-}
-
-QStringList firstColumn(const DataTable& table) {
-    QStringList cells;
-    for (const DataRow& row : table.rows())
-        cells.append(row.text(0));
-    return cells;
 }
 
 } // namespace
@@ -109,7 +104,7 @@ TEST(DataTable, InsertAppendAndDeleteMoveRowsAtOnce) {
     DataRow last = table.newRow();
     last.setText(0, u"last");
     table.insertRow(table.rowCount(), last);
-    EXPECT_EQ(firstColumn(table),
+    EXPECT_EQ(columnTexts(table),
               (QStringList{u"first"_s, u"1"_s, u"2"_s, u"4"_s, u"5"_s, u"last"_s}));
 
     EXPECT_THROW(table.insertRow(table.rowCount() + 1, table.newRow()), LookupError);
@@ -197,12 +192,12 @@ TEST(DataTable, LongTablesBehaveAsAPlainListThroughCopiesAndEdits) {
         if (step % 1000 == 0)
             snapshots.append({table, model});
     }
-    EXPECT_EQ(firstColumn(table), model);
+    EXPECT_EQ(columnTexts(table), model);
     EXPECT_EQ(table.rowCount(), model.size());
     for (qsizetype i = 0; i < model.size(); i += 97)
         EXPECT_EQ(table.text(i, 0), model[i]);
     for (const auto& [copy, expected] : snapshots)
-        EXPECT_EQ(firstColumn(copy), expected);
+        EXPECT_EQ(columnTexts(copy), expected);
     // The column scan finds the same rows as a walk.
     const qsizetype found =
         table.findInColumn(0, 100, [](QStringView text) { return text.startsWith(u's'); });

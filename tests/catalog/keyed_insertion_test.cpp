@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalog/keyed_insertion.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 using namespace catalog;
+using test_support::collation;
+using test_support::columnTexts;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const CultureCollation& collation() {
-    static const CultureCollation c(QLocale(u"en_US"_s));
-    return c;
-}
 
 QStringList book(const QString& title, const QString& id, const QString& star = QString()) {
     QStringList texts(BooksColumnCount, QString());
@@ -28,13 +26,6 @@ QStringList titlesAndIds(const DataSet& catalog) {
     const DataTable& books = catalog.table(u"Books");
     for (const DataRow& row : books.rows())
         out.append(row.text(BookTitle) + u'/' + row.text(BookId));
-    return out;
-}
-
-QStringList firstCells(const DataTable& table) {
-    QStringList out;
-    for (const DataRow& row : table.rows())
-        out.append(row.text(0));
     return out;
 }
 
@@ -95,7 +86,7 @@ TEST(KeyedInsertion, SideTablesOverwriteAnEqualKeyInPlace) {
     EXPECT_TRUE(again.replaced);
     EXPECT_EQ(again.position, 2);
     const DataTable& publishers = catalog.table(u"Publishers");
-    EXPECT_EQ(firstCells(publishers), (QStringList{u""_s, u"Acme"_s, u"Northwind"_s}));
+    EXPECT_EQ(columnTexts(publishers), (QStringList{u""_s, u"Acme"_s, u"Northwind"_s}));
     EXPECT_EQ(publishers.text(2, 2), u"second"_s);
     EXPECT_TRUE(add(u""_s, u"y"_s).replaced); // the empty studio is one key like any other
 }
@@ -143,7 +134,7 @@ TEST(KeyedInsertion, WorksOnWhateverOrderTheTableHas) {
     const InsertionResult result =
         insertCatalogRow(catalog, CatalogTable::Store, {u"D"_s, u""_s, u""_s}, collation());
     EXPECT_EQ(result.position, 0);
-    EXPECT_EQ(firstCells(store), (QStringList{u"D"_s, u"M"_s, u"C"_s, u"X"_s}));
+    EXPECT_EQ(columnTexts(store), (QStringList{u"D"_s, u"M"_s, u"C"_s, u"X"_s}));
 }
 
 // The halving search must give exactly what the plain walk from the first row gives, on

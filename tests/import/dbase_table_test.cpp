@@ -404,3 +404,36 @@ TEST(DbaseTable, TheTableFileIsFoundWithoutRegardToCase) {
                     findTableFile(empty.path(), u"dvd.dbf"_s);
                 }).contains(u"holds no table dvd.dbf"_s));
 }
+
+// The memo and .cpg files beside a table follow the table's own rule: the exact name, else
+// the single case variant; two case variants and no exact name are refused, not guessed at.
+TEST(DbaseTable, CompanionFilesAreFoundByTheTablesNameRule) {
+    QList<QByteArray> blocks;
+    const QByteArray memo = memoFile({{"kept"}, false, 512}, &blocks);
+    TableLayout layout;
+    layout.version = 0x83;
+    layout.fields = {{"NOTE", 'M', 10}};
+    layout.rows = {{{blocks[0]}}};
+    for (const char* companion : {"memo", "code page"}) {
+        const bool isMemo = QByteArray(companion) == "memo";
+        const QString extension = isMemo ? u".dbt"_s : u".cpg"_s;
+        const QByteArray content = isMemo ? memo : QByteArray("UTF-8");
+        QTemporaryDir dir;
+        const QString table = dir.filePath(u"dvd.dbf"_s);
+        ASSERT_TRUE(writeFile(table, dbaseTable(layout)));
+        if (!isMemo) {
+            ASSERT_TRUE(writeFile(dir.filePath(u"dvd.dbt"_s), memo));
+        }
+        ASSERT_TRUE(writeFile(dir.filePath(u"DVD"_s + extension.toUpper()), content));
+        EXPECT_EQ(readTable(table, kUs).rows, (QList<QStringList>{{u"kept"_s}})) << companion;
+
+        ASSERT_TRUE(writeFile(dir.filePath(u"Dvd"_s + extension), content));
+        const QString message = errorOf([&] { readTable(table, kUs); });
+        EXPECT_TRUE(message.contains(u"several"_s) &&
+                    message.contains(u"DVD"_s + extension.toUpper()))
+            << companion << ": " << message.toStdString();
+
+        ASSERT_TRUE(writeFile(dir.filePath(u"dvd"_s + extension), content));
+        EXPECT_EQ(readTable(table, kUs).rows, (QList<QStringList>{{u"kept"_s}})) << companion;
+    }
+}

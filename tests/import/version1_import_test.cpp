@@ -3,6 +3,7 @@
 #include "catalog/keyed_insertion.h"
 #include "dbase_writer.h"
 #include "import/version1_import.h"
+#include "test_support.h"
 
 #include <QTemporaryDir>
 
@@ -11,14 +12,10 @@
 using namespace catalog;
 using namespace legacy;
 using namespace testdbf;
+using test_support::collation;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const CultureCollation& collation() {
-    static const CultureCollation c(QLocale(u"en_US"_s));
-    return c;
-}
 
 const QLocale kUs(u"en_US"_s);
 

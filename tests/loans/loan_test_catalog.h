@@ -4,13 +4,11 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/culture_collation.h"
 #include "catalog/keyed_insertion.h"
+#include "test_support.h"
 
 namespace loans_test {
 
-inline const catalog::CultureCollation& collation() {
-    static const catalog::CultureCollation c(QLocale(QStringLiteral("en_US")));
-    return c;
-}
+using test_support::collation;
 
 inline void addRecord(catalog::DataSet& set, const QString& title, const QString& id) {
     QStringList texts(catalog::BooksColumnCount, QString());

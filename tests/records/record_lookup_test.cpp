@@ -2,6 +2,7 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/keyed_insertion.h"
 #include "records/record_lookup.h"
+#include "test_support.h"
 
 #include <QSet>
 
@@ -12,14 +13,10 @@
 
 using namespace catalog;
 using namespace records;
+using test_support::collation;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const CultureCollation& collation() {
-    static const CultureCollation c(QLocale(u"en_US"_s));
-    return c;
-}
 
 QStringList book(const QString& title, const QString& star, const QString& costar,
                  const QString& genre, const QString& year = QString()) {

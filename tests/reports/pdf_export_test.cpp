@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdf_probe.h"
 #include "reports/pdf_report.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 using namespace pdftest;
 using namespace reports;
 using namespace Qt::StringLiterals;
+using test_support::writeFile;
 
 namespace {
 
@@ -35,12 +37,6 @@ QStringList filesIn(const QString& folder) {
 double spaceWidth(double points) {
     const QFont font = pdf::deviceFont({u"Verdana"_s, points, true});
     return QFontMetricsF(font).horizontalAdvance(u' ') / pdf::kUnitsPerPoint;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 } // namespace
@@ -244,7 +240,7 @@ TEST(PdfExport, FileNameTakesTheFirstFreeNumber) {
         SCOPED_TRACE(c.present.join(u' ').toStdString());
         QTemporaryDir dir;
         for (const QString& name : c.present)
-            writeFile(dir.filePath(name), name.toUtf8());
+            ASSERT_TRUE(writeFile(dir.filePath(name), name.toUtf8()));
         const QString path = createpdfreport(
             makeReport(2, 1, [](qsizetype, qsizetype) { return u"x"_s; }), 2, dir.path());
         EXPECT_EQ(path, QDir::toNativeSeparators(dir.filePath(c.expected)));
@@ -275,7 +271,7 @@ TEST(PdfExport, EmptyReportWritesNothing) {
 TEST(PdfExport, UnusableReportFolderIsNamedAndNothingIsWritten) {
     QTemporaryDir dir;
     const QString notAFolder = dir.filePath(u"plain-file"_s);
-    writeFile(notAFolder, "x");
+    ASSERT_TRUE(writeFile(notAFolder, "x"));
     const QString folders[] = {
         // A folder cannot be made below a plain file.
         notAFolder + u"/reports"_s,

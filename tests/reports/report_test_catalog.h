@@ -7,15 +7,13 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/culture_collation.h"
 #include "catalog/keyed_insertion.h"
+#include "test_support.h"
 
 #include <QMap>
 
 namespace reports_test {
 
-inline const catalog::CultureCollation& collation() {
-    static const catalog::CultureCollation c(QLocale(QStringLiteral("en_US")));
-    return c;
-}
+using test_support::collation;
 
 // A record with its title, ID and the given further columns; the rest are empty texts.
 inline QStringList record(const QString& title, const QString& id,

@@ -8,6 +8,7 @@
 #include "catalog/keyed_insertion.h"
 #include "reports/report_builder.h"
 #include "reports/report_table_model.h"
+#include "test_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 
 #include <functional>
 
+using test_support::columnTexts;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,13 +54,6 @@ QStringList shownColumn(const Form1& form, int column) {
     QStringList texts;
     for (int row = 0; row + 1 < model->rowCount(); ++row)
         texts.append(model->index(row, column).data().toString());
-    return texts;
-}
-
-QStringList tableColumn(const catalog::DataSet& set, qsizetype column) {
-    QStringList texts;
-    for (const catalog::DataRow& row : set.table(0).rows())
-        texts.append(row.text(column));
     return texts;
 }
 
@@ -242,14 +237,15 @@ TEST_F(ReportWindowTest, SortingByAHeadingOrdersTheDisplayOnly) {
     // Edits through the sorted display reach the right rows of the table.
     grid->setData(grid->index(0, 0), u"Casablanca!"_s);
     grid->setData(grid->index(3, 0), u"Dune"_s); // the empty line appends
-    EXPECT_EQ(tableColumn(form->rptds, 0),
+    EXPECT_EQ(columnTexts(form->rptds.table(0)),
               (QStringList{u"brazil"_s, u"Alien"_s, u"Casablanca!"_s, u"Dune"_s}));
     EXPECT_EQ(grid->rowCount(), 5);
 
     const QString file = pathOf(u"sorted.xml"_s);
     desktop.saveNames.push_back(file);
     form->button31_Click();
-    EXPECT_EQ(tableColumn(catalog::readDataSetXml(file), 0), tableColumn(form->rptds, 0));
+    EXPECT_EQ(columnTexts(catalog::readDataSetXml(file).table(0)),
+              columnTexts(form->rptds.table(0)));
 
     // A new report is shown in its own order again.
     form->showreport(reportOf(u"DVD"_s, {u"b"_s, u"a"_s}));
@@ -270,7 +266,7 @@ TEST_F(ReportWindowTest, GridRowsAreAppendedAndDeletedInTheTable) {
     form->dataGrid2->selectionModel()->select(grid->index(2, 0), QItemSelectionModel::Select |
                                                                      QItemSelectionModel::Rows);
     QTest::keyClick(form->dataGrid2, Qt::Key_Delete);
-    EXPECT_EQ(tableColumn(form->rptds, 0), QStringList{u"b"_s});
+    EXPECT_EQ(columnTexts(form->rptds.table(0)), QStringList{u"b"_s});
     // The empty line itself is never removed.
     EXPECT_FALSE(form->reportModel->removeRows(1, 1));
     EXPECT_EQ(grid->rowCount(), 2);
