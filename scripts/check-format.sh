@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails, naming the places, when a C++ file of the tree is not as clang-format writes it with
 # the repository's .clang-format. `clang-format -i FILE...` puts a file right.
 set -euo pipefail

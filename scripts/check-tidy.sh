@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs clang-tidy (the checks in .clang-tidy) over every source file under src/ as the build in
 # build/ compiles it, and fails on any finding that scripts/tidy-baseline.txt does not excuse.
 # The baseline names functions still waiting to be split ("file function complexity"); one of
