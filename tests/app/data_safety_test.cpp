@@ -4,7 +4,7 @@
 // catalog, Autosave covers the whole stored record, a DVD typed but never stored is not
 // dropped unasked, and tables and columns of other programs survive a save.
 
-#include "form_fixture.h"
+#include "user_input.h"
 
 #include "catalog/dataset_xml.h"
 #include "records/data_table_model.h"
@@ -29,29 +29,9 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Key by key to whatever has the focus then: the first key typed over a grid cell opens an
-// editor, which takes the rest.
-void typeText(const QString& text) {
-    for (const QChar c : text) {
-        QTest::keyClicks(QApplication::focusWidget(), QString(c));
-        QApplication::processEvents();
-    }
-}
-
-void pressKey(Qt::Key key) {
-    QTest::keyClick(QApplication::focusWidget(), key);
-    QApplication::processEvents();
-}
-
-class DataSafetyTest : public FormTest {
+class DataSafetyTest : public UserInputTest {
 protected:
     QTemporaryDir dir;
-
-    void SetUp() override {
-        FormTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 

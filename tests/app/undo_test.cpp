@@ -3,7 +3,7 @@
 // step is named in the menu, taken back and made again, with the saved state and the pick
 // lists following, while text boxes keep their own Ctrl+Z.
 
-#include "form_fixture.h"
+#include "user_input.h"
 
 #include "catalog/dataset_xml.h"
 #include "records/data_table_model.h"
@@ -25,15 +25,6 @@ void press(QKeyCombination key) {
     QApplication::processEvents();
 }
 
-// Key by key to whatever has the focus then: the first key typed over a grid cell opens an
-// editor, which takes the rest.
-void typeText(const QString& text) {
-    for (const QChar c : text) {
-        QTest::keyClicks(QApplication::focusWidget(), QString(c));
-        QApplication::processEvents();
-    }
-}
-
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -45,15 +36,9 @@ const QKeyCombination kRedoToo = Qt::CTRL | Qt::Key_Y;
 
 } // namespace
 
-class UndoTest : public FormTest {
+class UndoTest : public UserInputTest {
 protected:
     QTemporaryDir dir;
-
-    void SetUp() override {
-        FormTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
 
     // Opens a catalog file of the given titles, IDs "1", "2", ... and the grid focused.
     QString openTitles(const QStringList& titles) {

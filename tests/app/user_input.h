@@ -19,9 +19,13 @@ inline void click(QWidget* button) {
     QApplication::processEvents();
 }
 
+// Key by key to whatever has the focus then: the first key typed over a grid cell opens an
+// editor, which takes the rest.
 inline void typeText(const QString& text) {
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    QApplication::processEvents();
+    for (const QChar c : text) {
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QApplication::processEvents();
+    }
 }
 
 class UserInputTest : public FormTest {
