@@ -177,6 +177,12 @@ public:
     // catalog's, so that an edit there may be repeated on the catalog.
     bool snapshotInStep(int first, int last) const;
     void refuseSnapshotEdit();
+    // Around every grid edit: one undo step and one pick-list change. beginGridEdit refuses
+    // the edit (false) when a shown snapshot no longer matches the catalog at those rows.
+    bool beginGridEdit(int first, int last, const QString& stepName);
+    void finishGridEdit();
+    void gridRowChanged(int row);
+    void gridRowsRemoved(int first, int last);
     void endGridStep();
     QListWidget* queryfield = nullptr;
     QLabel* label50 = nullptr;

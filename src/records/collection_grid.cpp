@@ -102,62 +102,72 @@ void Form1::refuseSnapshotEdit() {
 // on the way.
 void Form1::watchGridEdits() {
     connect(gridModel, &DataTableModel::tableRowAboutToChange, this, [this](int row) {
-        m_gridEdit.refused = gridShowsSnapshot() && !snapshotInStep(row, row);
-        if (m_gridEdit.refused)
-            return;
         const DataTable& rows = std::as_const(books).table(kBooks);
-        history.beginStep(books, row < rows.rowCount() ? u"Edit cell"_s : u"Add row"_s);
-        m_gridEdit.recording = true;
-        pickListCounts.beginChange(books);
-        m_gridEdit.before = row < rows.rowCount() ? std::optional(rows.row(row)) : std::nullopt;
-    });
-    connect(gridModel, &DataTableModel::tableRowChanged, this, [this](int row) {
-        if (m_gridEdit.refused) {
-            refuseSnapshotEdit();
+        const bool existing = row < rows.rowCount();
+        if (!beginGridEdit(row, row, existing ? u"Edit cell"_s : u"Add row"_s))
             return;
-        }
-        if (gridShowsSnapshot()) {
-            const DataRow& typed = std::as_const(gridSnapshot).table(kBooks).row(row);
-            DataTable& live = books.table(kBooks);
-            if (row < live.rowCount())
-                live.row(row) = typed;
-            else
-                live.appendRow(typed);
-        }
-        pickListCounts.rowAdded(CatalogTable::Books, std::as_const(books).table(kBooks).row(row));
-        if (m_gridEdit.before)
-            pickListCounts.rowRemoved(CatalogTable::Books, *m_gridEdit.before);
-        m_gridEdit.before.reset();
-        pickListCounts.endChange(books);
-        changed = true;
-        endGridStep();
+        m_gridEdit.before = existing ? std::optional(rows.row(row)) : std::nullopt;
     });
+    connect(gridModel, &DataTableModel::tableRowChanged, this, &Form1::gridRowChanged);
     connect(gridModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) {
-                m_gridEdit.refused = gridShowsSnapshot() && !snapshotInStep(first, last);
-                if (m_gridEdit.refused)
+                if (!beginGridEdit(first, last, u"Delete row"_s))
                     return;
-                history.beginStep(books, u"Delete row"_s);
-                m_gridEdit.recording = true;
-                pickListCounts.beginChange(books);
                 const DataTable& rows = std::as_const(books).table(kBooks);
                 for (int row = first; row <= last && row < rows.rowCount(); ++row)
                     pickListCounts.rowRemoved(CatalogTable::Books, rows.row(row));
             });
     connect(gridModel, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                if (m_gridEdit.refused) {
-                    refuseSnapshotEdit();
-                    return;
-                }
-                if (gridShowsSnapshot()) {
-                    for (int row = last; row >= first; --row)
-                        books.table(kBooks).removeRow(row);
-                }
-                pickListCounts.endChange(books);
-                changed = true;
-                endGridStep();
-            });
+            [this](const QModelIndex&, int first, int last) { gridRowsRemoved(first, last); });
+}
+
+// A row the grid wrote: in a snapshot, the catalog's row becomes the one typed.
+void Form1::gridRowChanged(int row) {
+    if (m_gridEdit.refused) {
+        refuseSnapshotEdit();
+        return;
+    }
+    if (gridShowsSnapshot()) {
+        const DataRow& typed = std::as_const(gridSnapshot).table(kBooks).row(row);
+        DataTable& live = books.table(kBooks);
+        if (row < live.rowCount())
+            live.row(row) = typed;
+        else
+            live.appendRow(typed);
+    }
+    pickListCounts.rowAdded(CatalogTable::Books, std::as_const(books).table(kBooks).row(row));
+    if (m_gridEdit.before)
+        pickListCounts.rowRemoved(CatalogTable::Books, *m_gridEdit.before);
+    m_gridEdit.before.reset();
+    finishGridEdit();
+}
+
+void Form1::gridRowsRemoved(int first, int last) {
+    if (m_gridEdit.refused) {
+        refuseSnapshotEdit();
+        return;
+    }
+    if (gridShowsSnapshot()) {
+        for (int row = last; row >= first; --row)
+            books.table(kBooks).removeRow(row);
+    }
+    finishGridEdit();
+}
+
+bool Form1::beginGridEdit(int first, int last, const QString& stepName) {
+    m_gridEdit.refused = gridShowsSnapshot() && !snapshotInStep(first, last);
+    if (m_gridEdit.refused)
+        return false;
+    history.beginStep(books, stepName);
+    m_gridEdit.recording = true;
+    pickListCounts.beginChange(books);
+    return true;
+}
+
+void Form1::finishGridEdit() {
+    pickListCounts.endChange(books);
+    changed = true;
+    endGridStep();
 }
 
 void Form1::endGridStep() {
