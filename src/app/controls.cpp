@@ -6,7 +6,12 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
 #include <QWidget>
+
+using namespace Qt::StringLiterals;
 
 QWidget* newPanel(QWidget* parent, const QString& name, const QRect& geometry, bool shown) {
     auto* panel = new QWidget(parent);
@@ -84,4 +89,38 @@ void wheelPicksOnlyWhenFocused(QComboBox* box) {
     // Not the wheel focus: the wheel alone never puts the focus in the box.
     box->setFocusPolicy(Qt::StrongFocus);
     box->installEventFilter(new WheelToParent(box));
+}
+
+namespace {
+
+class PillButton final : public QPushButton {
+public:
+    PillButton(const QString& caption, const QString& picture, QWidget* parent)
+        : QPushButton(caption, parent), m_picture(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_picture.render(&painter, QRectF(rect()));
+        painter.setPen(Qt::white);
+        painter.setFont(font());
+        const QRect area = rect().adjusted(2, isDown() ? 2 : 0, -2, isDown() ? 2 : 0);
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+
+private:
+    QSvgRenderer m_picture;
+};
+
+} // namespace
+
+QPushButton* newPillButton(QWidget* parent, const QString& name, const QString& caption,
+                           const QRect& geometry, qreal pointSize) {
+    auto* button = new PillButton(caption, u":/%1.BackgroundImage"_s.arg(name), parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFont(windowFont(pointSize, true));
+    takeFocusWhenClicked(button);
+    return button;
 }

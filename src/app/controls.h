@@ -14,6 +14,7 @@ class QComboBox;
 class QFont;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // A plain panel that paints the window's background, so a view covers what lies behind it.
@@ -27,6 +28,11 @@ QLabel* newLabel(QWidget* parent, const QString& name, const QString& text, cons
 // wheel picks only once the box has the focus.
 QComboBox* newFieldChoice(QWidget* parent, const QString& name, const QRect& geometry,
                           const QStringList& fields, const QString& prompt);
+
+// A button drawn on the red-orange pill kept under the resource ":/<name>.BackgroundImage",
+// its caption over it in white; no tab stop, but it takes the focus when clicked.
+QPushButton* newPillButton(QWidget* parent, const QString& name, const QString& caption,
+                           const QRect& geometry, qreal pointSize);
 
 // A single-line text box. Values are free text of any length, so the box never cuts what it
 // is given; it takes no drops unless its view makes it a drop target.

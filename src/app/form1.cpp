@@ -160,6 +160,35 @@ QLineEdit* lineOf(QWidget* control) {
     return qobject_cast<QLineEdit*>(control);
 }
 
+// Puts the focus in `control` and leaves its box as it was: the text a view selects as it opens
+// stays selected, and a box the user comes back to (`returning`) has its cursor where it stood
+// (`cursor`, when known) and nothing selected that the next key would replace.
+void focusKeepingBox(QWidget* control, bool returning, int cursor) {
+    QLineEdit* box = lineOf(control);
+    if (box && (!returning || cursor < 0))
+        cursor = box->cursorPosition();
+    const int selectionStart = box ? box->selectionStart() : -1;
+    const int selectionLength = box ? box->selectionLength() : 0;
+    if (!control->hasFocus())
+        control->setFocus(Qt::OtherFocusReason);
+    if (!box)
+        return;
+    if (returning || selectionStart < 0)
+        box->setCursorPosition(cursor);
+    else
+        box->setSelection(selectionStart, selectionLength);
+}
+
+// Scrolls the nearest scroll area holding `control` until the control is in sight.
+void revealInScroller(QWidget* control) {
+    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroller = qobject_cast<QScrollArea*>(up)) {
+            scroller->ensureWidgetVisible(control);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 // A view just shown is entered at its first control; a part of a view just shown (the search
@@ -281,31 +310,9 @@ void Form1::focusFrontView() {
 
     QWidget* control = frontControl();
     if (control && isShown(control)) {
-        // The focus moves and the box stays as it was: the text a view selects as it opens
-        // stays selected, and a box the user comes back to has its cursor where it stood and
-        // nothing selected that the next key would replace.
-        QLineEdit* box = lineOf(control);
         const FocusPlace place = m_lastFocus.value(frontView());
-        const bool returning = control == place.control;
-        int cursor = box ? box->cursorPosition() : 0;
-        if (returning && place.cursor >= 0)
-            cursor = place.cursor;
-        const int selectionStart = box ? box->selectionStart() : -1;
-        const int selectionLength = box ? box->selectionLength() : 0;
-        if (!control->hasFocus())
-            control->setFocus(Qt::OtherFocusReason);
-        if (box) {
-            if (returning || selectionStart < 0)
-                box->setCursorPosition(cursor);
-            else
-                box->setSelection(selectionStart, selectionLength);
-        }
-        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
-            if (auto* scroller = qobject_cast<QScrollArea*>(up)) {
-                scroller->ensureWidgetVisible(control);
-                break;
-            }
-        }
+        focusKeepingBox(control, control == place.control, place.cursor);
+        revealInScroller(control);
     } else if (QWidget* focused = focusWidget(); focused && !isShown(focused)) {
         // Nothing to go to: at least no hidden control keeps the focus.
         focused->clearFocus();

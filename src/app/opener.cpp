@@ -129,32 +129,32 @@ QString entryFile(const QString& id, const QStringList& applicationDirs) {
 
 // The keys of one group of a desktop entry or mimeapps.list file, their values unescaped
 // (\s, \n, \t, \r and \\). Localised keys are kept as they are written.
+// A desktop entry's value with its escapes (\s, \n, \t, \r, \\) read.
+QString entryValue(QStringView raw) {
+    return expandEscapes(raw, u'\\', [](QChar code) {
+        return code == u's'   ? u" "_s
+               : code == u'n' ? u"\n"_s
+               : code == u't' ? u"\t"_s
+               : code == u'r' ? u"\r"_s
+                              : QString(code);
+    });
+}
+
 QHash<QString, QString> readGroup(const QString& path, QStringView group) {
     QHash<QString, QString> keys;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return keys;
+    const QString header = u'[' + group.toString() + u']';
     bool inGroup = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            inGroup = line == u'[' + group.toString() + u']';
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (!inGroup || equals < 0)
-            continue;
-        const QString raw = line.mid(equals + 1).trimmed();
-        const QString value = expandEscapes(raw, u'\\', [](QChar code) {
-            return code == u's'   ? u" "_s
-                   : code == u'n' ? u"\n"_s
-                   : code == u't' ? u"\t"_s
-                   : code == u'r' ? u"\r"_s
-                                  : QString(code);
-        });
-        keys.insert(line.left(equals).trimmed(), value);
+        if (line.startsWith(u'['))
+            inGroup = line == header;
+        else if (const qsizetype equals = line.indexOf(u'=');
+                 inGroup && equals > 0 && !line.startsWith(u'#'))
+            keys.insert(line.left(equals).trimmed(),
+                        entryValue(QStringView(line).mid(equals + 1).trimmed()));
     }
     return keys;
 }

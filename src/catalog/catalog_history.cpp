@@ -141,56 +141,84 @@ void applySplices(DataTable& table, const std::vector<RowSplice>& splices, bool 
 // the next few rows do not show the way on (a long run of new rows), the rows of the new side
 // are looked up by address, once for the whole walk. A row told leaving and entering again
 // cancels out for whoever counts.
-void tellReplaced(const DataTable& from, const DataTable& to, qsizetype tableIndex,
-                  const RowObserver& observer) {
-    if (!observer)
-        return;
-    constexpr qsizetype kLookAhead = 16;
-    const RowList& a = from.rows();
-    const RowList& b = to.rows();
-    auto i = a.begin();
-    auto j = b.begin();
-    const auto aEnd = a.end();
-    const auto bEnd = b.end();
-    const auto foundAhead = [](auto it, auto end, const void* storage) {
+class ReplacedRowsWalk {
+public:
+    ReplacedRowsWalk(const RowList& from, const RowList& to, qsizetype tableIndex,
+                     const RowObserver& observer)
+        : m_i(from.begin()), m_j(to.begin()), m_fromEnd(from.end()), m_toBegin(to.begin()),
+          m_toEnd(to.end()), m_table(tableIndex), m_observer(observer) {}
+
+    void tell() {
+        while (m_i != m_fromEnd && m_j != m_toEnd)
+            step();
+        leave(m_fromEnd - m_i);
+        enter(m_toEnd - m_j);
+    }
+
+private:
+    using Iterator = RowList::const_iterator;
+    static constexpr qsizetype kLookAhead = 16;
+
+    // How many rows after `it` the row kept in `storage` stands, within the look-ahead; 0 when
+    // it is not among them.
+    static qsizetype foundAhead(Iterator it, Iterator end, const void* storage) {
         for (qsizetype k = 1; k <= kLookAhead && it + k < end; ++k) {
             if (it[k].storage() == storage)
                 return k;
         }
-        return qsizetype(0);
-    };
-    QHash<const void*, qsizetype> placesInB;
-    while (i != aEnd && j != bEnd) {
-        if (i->storage() == j->storage()) {
-            ++i;
-            ++j;
-        } else if (const qsizetype entered = foundAhead(j, bEnd, i->storage())) {
-            for (qsizetype k = 0; k < entered; ++k, ++j)
-                observer(tableIndex, *j, true);
-        } else if (const qsizetype left = foundAhead(i, aEnd, j->storage())) {
-            for (qsizetype k = 0; k < left; ++k, ++i)
-                observer(tableIndex, *i, false);
+        return 0;
+    }
+
+    void step() {
+        if (m_i->storage() == m_j->storage()) {
+            ++m_i;
+            ++m_j;
+        } else if (const qsizetype entered = foundAhead(m_j, m_toEnd, m_i->storage())) {
+            enter(entered);
+        } else if (const qsizetype left = foundAhead(m_i, m_fromEnd, m_j->storage())) {
+            leave(left);
+        } else if (const qsizetype place = placeInTo(m_i->storage()); place > m_j.index()) {
+            enter(place - m_j.index());
         } else {
-            if (placesInB.isEmpty()) {
-                placesInB.reserve(b.size());
-                for (auto it = b.begin(); it != bEnd; ++it) {
-                    if (!placesInB.contains(it->storage()))
-                        placesInB.insert(it->storage(), it.index());
-                }
-            }
-            const auto found = placesInB.constFind(i->storage());
-            if (found != placesInB.cend() && *found > j.index()) {
-                for (; j.index() < *found; ++j)
-                    observer(tableIndex, *j, true);
-            } else {
-                observer(tableIndex, *i++, false);
-            }
+            leave(1);
         }
     }
-    for (; i != aEnd; ++i)
-        observer(tableIndex, *i, false);
-    for (; j != bEnd; ++j)
-        observer(tableIndex, *j, true);
+
+    void enter(qsizetype count) {
+        for (; count > 0; --count, ++m_j)
+            m_observer(m_table, *m_j, true);
+    }
+    void leave(qsizetype count) {
+        for (; count > 0; --count, ++m_i)
+            m_observer(m_table, *m_i, false);
+    }
+
+    // Where the row kept in `storage` first stands on the new side, -1 where it does not.
+    qsizetype placeInTo(const void* storage) {
+        if (m_placesInTo.isEmpty()) {
+            m_placesInTo.reserve(m_toEnd - m_toBegin);
+            for (auto it = m_toBegin; it != m_toEnd; ++it) {
+                if (!m_placesInTo.contains(it->storage()))
+                    m_placesInTo.insert(it->storage(), it.index());
+            }
+        }
+        return m_placesInTo.value(storage, -1);
+    }
+
+    Iterator m_i;
+    Iterator m_j;
+    const Iterator m_fromEnd;
+    const Iterator m_toBegin;
+    const Iterator m_toEnd;
+    const qsizetype m_table;
+    const RowObserver& m_observer;
+    QHash<const void*, qsizetype> m_placesInTo;
+};
+
+void tellReplaced(const DataTable& from, const DataTable& to, qsizetype tableIndex,
+                  const RowObserver& observer) {
+    if (observer)
+        ReplacedRowsWalk(from.rows(), to.rows(), tableIndex, observer).tell();
 }
 
 } // namespace
@@ -228,31 +256,28 @@ bool CatalogStep::changesShape() const {
 }
 
 void CatalogStep::undo(DataSet& catalog, const RowObserver& observer) const {
+    replay(catalog, observer, true);
+}
+
+void CatalogStep::redo(DataSet& catalog, const RowObserver& observer) const {
+    replay(catalog, observer, false);
+}
+
+void CatalogStep::replay(DataSet& catalog, const RowObserver& observer, bool backward) const {
     if (m_wholeBefore) {
-        catalog = *m_wholeBefore;
+        catalog = backward ? *m_wholeBefore : *m_wholeAfter;
         return;
     }
     for (const TableChange& change : m_tables) {
         if (change.wholeBefore) {
-            tellReplaced(*change.wholeAfter, *change.wholeBefore, change.table, observer);
-            catalog.table(change.table) = *change.wholeBefore;
-        } else
-            applySplices(catalog.table(change.table), change.splices, true, change.table, observer);
-    }
-}
-
-void CatalogStep::redo(DataSet& catalog, const RowObserver& observer) const {
-    if (m_wholeAfter) {
-        catalog = *m_wholeAfter;
-        return;
-    }
-    for (const TableChange& change : m_tables) {
-        if (change.wholeAfter) {
-            tellReplaced(*change.wholeBefore, *change.wholeAfter, change.table, observer);
-            catalog.table(change.table) = *change.wholeAfter;
-        } else
-            applySplices(catalog.table(change.table), change.splices, false, change.table,
+            const DataTable& from = backward ? *change.wholeAfter : *change.wholeBefore;
+            const DataTable& to = backward ? *change.wholeBefore : *change.wholeAfter;
+            tellReplaced(from, to, change.table, observer);
+            catalog.table(change.table) = to;
+        } else {
+            applySplices(catalog.table(change.table), change.splices, backward, change.table,
                          observer);
+        }
     }
 }
 

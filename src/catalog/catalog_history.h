@@ -64,6 +64,8 @@ private:
         std::optional<DataTable> wholeBefore, wholeAfter;
     };
     const TableChange* changeOf(qsizetype table) const;
+    // Undoes the step when `backward`, else redoes it.
+    void replay(DataSet& catalog, const RowObserver& observer, bool backward) const;
 
     QString m_name;
     std::vector<TableChange> m_tables;

@@ -64,6 +64,9 @@ private:
     }
     static char* reference(char* out, char32_t code);
     static char* utf8(char* out, char32_t code);
+    static char* asciiEscaped(char* out, char16_t c);
+    // Units [from, to) of `text` escaped into `out`; a pair that starts at to - 1 is taken whole.
+    static char* escapedPiece(char* out, QStringView text, qsizetype from, qsizetype to);
 
     Sink m_sink;
     std::unique_ptr<char[]> m_block;
@@ -103,6 +106,47 @@ char* XmlOutput::utf8(char* out, char32_t code) {
     return out;
 }
 
+char* XmlOutput::asciiEscaped(char* out, char16_t c) {
+    switch (c) {
+    case '&':
+        std::memcpy(out, "&amp;", 5);
+        return out + 5;
+    case '<':
+        std::memcpy(out, "&lt;", 4);
+        return out + 4;
+    case '>':
+        std::memcpy(out, "&gt;", 4);
+        return out + 4;
+    case '\t':
+    case '\n':
+        *out = static_cast<char>(c);
+        return out + 1;
+    default:
+        if (c < 0x20)
+            return reference(out, c);
+        *out = static_cast<char>(c);
+        return out + 1;
+    }
+}
+
+char* XmlOutput::escapedPiece(char* out, QStringView text, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out = asciiEscaped(out, c);
+        } else if (!QChar::isSurrogate(c)) {
+            out = c == 0xFFFE || c == 0xFFFF ? reference(out, c) : utf8(out, c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                   text[i + 1].isLowSurrogate()) {
+            out = utf8(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+            ++i;
+        } else {
+            out = utf8(out, 0xFFFD);
+        }
+    }
+    return out;
+}
+
 // Escapes as the data-set component does: & < > as entities, control characters other than
 // TAB and LF as character references. A CR is written as a reference too: a raw CR would
 // come back as LF from any conforming parser, and the review box keeps CR LF line breaks.
@@ -117,43 +161,7 @@ void XmlOutput::escapedText(QStringView text) {
         if (to < text.size() && text[to - 1].isHighSurrogate() && to - from > 1)
             --to;
         char* const begin = room(kWidest * (to - from));
-        char* out = begin;
-        for (qsizetype i = from; i < to; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c >= 0x20 && c < 0x80) {
-                switch (c) {
-                case '&':
-                    std::memcpy(out, "&amp;", 5);
-                    out += 5;
-                    break;
-                case '<':
-                    std::memcpy(out, "&lt;", 4);
-                    out += 4;
-                    break;
-                case '>':
-                    std::memcpy(out, "&gt;", 4);
-                    out += 4;
-                    break;
-                default:
-                    *out++ = static_cast<char>(c);
-                }
-            } else if (c < 0x20) {
-                if (c == '\t' || c == '\n')
-                    *out++ = static_cast<char>(c);
-                else
-                    out = reference(out, c);
-            } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-                       text[i + 1].isLowSurrogate()) {
-                out = utf8(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
-                ++i;
-            } else if (QChar::isSurrogate(c)) {
-                out = utf8(out, 0xFFFD);
-            } else if (c == 0xFFFE || c == 0xFFFF) {
-                out = reference(out, c);
-            } else {
-                out = utf8(out, c);
-            }
-        }
+        char* const out = escapedPiece(begin, text, from, to);
         m_used += out - begin;
         from = to;
     }

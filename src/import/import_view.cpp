@@ -7,7 +7,6 @@
 #include "app/form1.h"
 #include "catalog/culture_collation.h"
 #include "import/version1_import.h"
-#include "records/entry_controls.h"
 
 #include <QCheckBox>
 #include <QDir>

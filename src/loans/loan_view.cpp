@@ -7,7 +7,6 @@
 #include "catalog/catalog_schema.h"
 #include "loans/loan_records.h"
 #include "loans/loan_reports.h"
-#include "records/entry_controls.h"
 
 #include <QLabel>
 #include <QLineEdit>

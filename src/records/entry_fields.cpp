@@ -4,7 +4,6 @@
 
 #include "app/controls.h"
 #include "app/form1.h"
-#include "records/entry_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,10 +9,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSvgRenderer>
 
 using namespace Qt::StringLiterals;
 
@@ -48,26 +46,6 @@ namespace {
 
 // A button drawn as its picture with the caption over it, wrapped onto a second line when
 // one line is too narrow for it.
-class PillButton final : public QPushButton {
-public:
-    PillButton(const QString& caption, const QString& picture, QWidget* parent)
-        : QPushButton(caption, parent), m_picture(picture) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        m_picture.render(&painter, QRectF(rect()));
-        painter.setPen(Qt::white);
-        painter.setFont(font());
-        const QRect area = rect().adjusted(2, isDown() ? 2 : 0, -2, isDown() ? 2 : 0);
-        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
-    }
-
-private:
-    QSvgRenderer m_picture;
-};
-
 // Keeps the scrolled sections at least as tall as the shown ones together, whoever shows or
 // hides them, and as wide as the widest: a window smaller than the form scrolls it rather than
 // squeezing the docked sections into each other.
@@ -100,17 +78,6 @@ private:
 };
 
 } // namespace
-
-// The red-orange pill kept under the button's own resource key, the caption drawn over it.
-QPushButton* newPillButton(QWidget* parent, const QString& name, const QString& caption,
-                           const QRect& geometry, qreal pointSize) {
-    auto* button = new PillButton(caption, u":/%1.BackgroundImage"_s.arg(name), parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setFont(windowFont(pointSize, true));
-    takeFocusWhenClicked(button);
-    return button;
-}
 
 void Form1::buildEntryView() {
     initRecordsResources();

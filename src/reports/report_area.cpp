@@ -5,7 +5,6 @@
 #include "app/controls.h"
 #include "app/form1.h"
 #include "catalog/culture_collation.h"
-#include "records/entry_controls.h"
 #include "reports/report_builder.h"
 
 #include <QCheckBox>
