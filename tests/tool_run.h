@@ -13,8 +13,11 @@ struct ToolRun {
     QString err;
 };
 
-inline ToolRun runTool(const QStringList& args) {
+// With `standardOutputFile`, what the tool prints goes into that file instead.
+inline ToolRun runTool(const QStringList& args, const QString& standardOutputFile = {}) {
     QProcess process;
+    if (!standardOutputFile.isEmpty())
+        process.setStandardOutputFile(standardOutputFile);
     process.start(QStringLiteral(REELKEEPER_TOOL), args);
     process.waitForFinished(30000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),

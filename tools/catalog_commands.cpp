@@ -19,29 +19,10 @@ QList<Command> catalogCommands() {
              if (args.size() != 1 && args.size() != 2)
                  throw UsageError();
              const catalog::DataSet set = catalog::readDataSetXml(args[0]);
-             if (args.size() == 1 || args[1] == kStandardOutput) {
-                 catalog::dumpDataSet(set, [out](QStringView piece) {
-                     const QByteArray bytes = piece.toUtf8();
-                     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out);
-                 });
-                 return;
-             }
-             catalog::SafeFile file(args[1]);
-             const auto failed = [&] {
-                 return std::runtime_error(QString(u"Cannot write \""_s +
-                                                   QDir::toNativeSeparators(args[1]) + u"\": "_s +
-                                                   file.failureReason())
-                                               .toStdString());
-             };
-             if (!file.open(QIODevice::WriteOnly))
-                 throw failed();
-             bool written = true;
-             catalog::dumpDataSet(set, [&](QStringView piece) {
-                 const QByteArray bytes = piece.toUtf8();
-                 written = written && file.write(bytes) == bytes.size();
-             });
-             if (!written || !file.commit())
-                 throw failed();
+             Output output(args.size() == 2 ? args[1] : kStandardOutput.toString(), out);
+             catalog::dumpDataSet(set,
+                                  [&output](QStringView piece) { output.write(piece.toUtf8()); });
+             output.finish();
          },
          {},
          u"Without OUT.txt the text goes to standard output. "_s + kStandardOutputHelp},

@@ -58,25 +58,10 @@ const catalog::DataTable& chosenTable(const catalog::DataSet& set, const QString
 }
 
 void writeCsv(const catalog::DataTable& table, const QString& path, std::FILE* standardOutput) {
-    const bool toStandardOutput = path == kStandardOutput;
-    catalog::SafeFile file(path);
-    const auto failed = [&] {
-        if (toStandardOutput)
-            return std::runtime_error("Cannot write to standard output.");
-        return std::runtime_error(QString(u"Cannot write \""_s + QDir::toNativeSeparators(path) +
-                                          u"\": "_s + file.failureReason())
-                                      .toStdString());
-    };
-    if (!toStandardOutput && !file.open(QIODevice::WriteOnly))
-        throw failed();
+    Output output(path, standardOutput);
     QByteArray out;
     const auto flush = [&] {
-        const bool written = toStandardOutput
-                                 ? std::fwrite(out.constData(), 1, std::size_t(out.size()),
-                                               standardOutput) == std::size_t(out.size())
-                                 : file.write(out) == out.size();
-        if (!written)
-            throw failed();
+        output.write(out);
         out.clear();
     };
     for (qsizetype column = 0; column < table.columnCount(); ++column) {
@@ -97,8 +82,7 @@ void writeCsv(const catalog::DataTable& table, const QString& path, std::FILE* s
             flush();
     }
     flush();
-    if (toStandardOutput ? std::fflush(standardOutput) != 0 : !file.commit())
-        throw failed();
+    output.finish();
 }
 
 void csvCommand(const QStringList& args, std::FILE* out) {

@@ -4,6 +4,7 @@
 // One subcommand of reelkeeper-tool. Each subsystem lists its own in a file of its own.
 
 #include "catalog/data_set.h"
+#include "catalog/safe_file.h"
 
 #include <QStringList>
 
@@ -42,6 +43,24 @@ struct Command {
 // sentence its --help says so in.
 inline constexpr QStringView kStandardOutput = u"-";
 inline constexpr QStringView kStandardOutputHelp = u"An output named - is standard output.";
+
+// Where a command writes its result: the file at `path`, which is replaced only once the
+// whole new text is written and synced (until then the old file stays as it was), or
+// `standardOutput` when the path is "-". Every failure throws, naming the file.
+class Output {
+public:
+    Output(const QString& path, std::FILE* standardOutput);
+    void write(QByteArrayView bytes);
+    // Replaces the file with what was written, or flushes standard output.
+    void finish();
+
+private:
+    std::runtime_error failure() const;
+
+    QString m_path;
+    std::FILE* m_standardOutput; // null when writing the file
+    catalog::SafeFile m_file;
+};
 
 // Writes a catalog or report file to `path`, or to `out` when the path is "-".
 void writeDataSetTo(const catalog::DataSet& set, const QString& path, std::FILE* out);

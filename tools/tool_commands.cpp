@@ -5,6 +5,8 @@
 
 #include "catalog/dataset_xml.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
 namespace tool {
@@ -14,16 +16,43 @@ void print(std::FILE* stream, const QString& text) {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
 }
 
+Output::Output(const QString& path, std::FILE* standardOutput)
+    : m_path(path), m_standardOutput(path == kStandardOutput ? standardOutput : nullptr),
+      m_file(path) {
+    if (!m_standardOutput && !m_file.open(QIODevice::WriteOnly))
+        throw failure();
+}
+
+void Output::write(QByteArrayView bytes) {
+    const bool written = m_standardOutput
+                             ? std::fwrite(bytes.data(), 1, std::size_t(bytes.size()),
+                                           m_standardOutput) == std::size_t(bytes.size())
+                             : m_file.write(bytes.data(), bytes.size()) == bytes.size();
+    if (!written)
+        throw failure();
+}
+
+void Output::finish() {
+    if (m_standardOutput ? std::fflush(m_standardOutput) != 0 : !m_file.commit())
+        throw failure();
+}
+
+std::runtime_error Output::failure() const {
+    if (m_standardOutput)
+        return std::runtime_error("Cannot write to standard output.");
+    return std::runtime_error(QString(u"Cannot write \""_s + QDir::toNativeSeparators(m_path) +
+                                      u"\": "_s + m_file.failureReason())
+                                  .toStdString());
+}
+
 void writeDataSetTo(const catalog::DataSet& set, const QString& path, std::FILE* out) {
     if (path != kStandardOutput) {
         catalog::writeDataSetXml(set, path);
         return;
     }
-    const QByteArray bytes = catalog::dataSetXmlBytes(set);
-    if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), out) !=
-            std::size_t(bytes.size()) ||
-        std::fflush(out) != 0)
-        throw std::runtime_error("Cannot write to standard output.");
+    Output output(path, out);
+    output.write(catalog::dataSetXmlBytes(set));
+    output.finish();
 }
 
 namespace {

@@ -122,6 +122,24 @@ TEST_F(ToolMessages, ADashAsTheOutputIsStandardOutput) {
     EXPECT_EQ(QString::fromUtf8(text.readAll()), printed.out);
 }
 
+// A command whose standard output cannot take the text (a full disk behind it) fails and says
+// so, rather than ending as if everything was written.
+TEST_F(ToolMessages, AFullStandardOutputIsAFailure) {
+    const QString films = path(u"films.dvd"_s);
+    const QList<QStringList> commands = {
+        {u"dump"_s, films},           {u"dump"_s, films, u"-"_s},
+        {u"csv"_s, films, u"-"_s},    {u"report"_s, films, u"-"_s, u"--fields"_s, u"DVD"_s},
+        {u"resave"_s, films, u"-"_s},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const ToolRun run = runTool(args, u"/dev/full"_s);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(u"Cannot write to standard output."_s))
+            << run.err.toStdString();
+    }
+}
+
 // Drawing a PDF starts the toolkit's GUI part, which complains of a missing runtime folder
 // among other things; none of that reaches the user.
 TEST_F(ToolMessages, TheToolkitsOwnWarningsAreNotPrinted) {
