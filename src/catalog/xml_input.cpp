@@ -175,7 +175,7 @@ void XmlInput::checkCharacters(QStringView text) {
 // false if the encoding cannot be read.
 bool XmlInput::start(bool last) {
     m_started = true;
-    const QString encoding = detectEncoding(m_block);
+    const QString encoding = detectEncoding(m_buffer);
     if (encoding == u"UTF-16LE"_s || encoding == u"UTF-16BE"_s) {
         m_utf16 = encoding.endsWith(u"LE"_s) ? Utf16::LittleEndian : Utf16::BigEndian;
     } else if (!encoding.isEmpty()) {
@@ -187,45 +187,51 @@ bool XmlInput::start(bool last) {
             return false;
         }
     }
-    if (m_decoder || m_utf16 != Utf16::No)
-        m_block = decode(m_block, last);
+    if (decoding())
+        m_buffer = decode(m_buffer, last);
     // Whatever the declaration names, what the parser is given is UTF-8.
-    declareUtf8(m_block);
+    declareUtf8(m_buffer);
     return true;
 }
 
+// Reads the next block into `m_buffer` behind the bytes the rewriter left over, which move to
+// its front: the buffer is the same from block to block, so that no block costs an allocation
+// or a copy. A block to decode is read on its own first.
 void XmlInput::refill() {
+    const qsizetype tail = m_buffer.size() - m_taken;
+    if (m_taken > 0 && tail > 0)
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_taken, std::size_t(tail));
+    m_buffer.resize(tail);
+    m_taken = 0;
+    QByteArray& target = m_started && decoding() ? m_raw : m_buffer;
+    const qsizetype from = target.size();
     // No more than the source holds, so that a small file costs no large buffer.
     const qint64 want = std::clamp<qint64>(m_source->bytesAvailable(), 1, m_blockBytes);
-    m_block.resize(want);
-    const qint64 got = m_source->read(m_block.data(), want);
+    target.resize(from + want);
+    const qint64 got = m_source->read(target.data() + from, want);
     if (got < 0 || (got == 0 && !m_source->atEnd())) {
         m_failure = m_source->errorString().isEmpty() ? u"the file could not be read"_s
                                                       : m_source->errorString();
         m_done = true;
         return;
     }
-    m_block.resize(got);
+    target.resize(from + got);
     const bool last = got < m_blockBytes && m_source->atEnd();
-    QByteArrayView input = m_block;
     if (!m_started) {
         if (!start(last))
             return;
-        input = m_block;
-    } else if (m_decoder || m_utf16 != Utf16::No) {
-        m_joined = m_pending + decode(m_block, last);
-        input = m_joined;
-    } else if (!m_pending.isEmpty()) {
-        m_joined = m_pending + m_block;
-        input = m_joined;
+    } else if (decoding()) {
+        m_buffer.append(decode(m_raw, last));
+        m_raw.resize(0);
     }
     if (!m_failure.isEmpty()) {
         m_done = true;
         return;
     }
-    const TextRewriter::Fed fed = m_rewriter.feed(input, last, m_rewritten);
-    m_ready = fed.rewritten ? QByteArrayView(m_rewritten) : input.first(fed.used);
-    m_pending = input.sliced(fed.used).toByteArray();
+    const TextRewriter::Fed fed = m_rewriter.feed(m_buffer, last, m_rewritten);
+    m_ready =
+        fed.rewritten ? QByteArrayView(m_rewritten) : QByteArrayView(m_buffer).first(fed.used);
+    m_taken = fed.used;
     m_done = last;
 }
 

@@ -46,6 +46,7 @@ public:
 private:
     void refill();
     bool start(bool last);
+    bool decoding() const { return m_decoder || m_utf16 != Utf16::No; }
     QByteArray decode(QByteArrayView block, bool last);
     QString decodeUtf16(QByteArrayView block, bool last);
     void checkCharacters(QStringView text);
@@ -60,12 +61,13 @@ private:
     bool m_started16 = false;
     qint64 m_line = 1; // where the decoded text has come to, for messages
     qint64 m_column = 0;
-    QString m_held;       // a high surrogate that ended the last block, waiting for its pair
-    QByteArray m_block;   // the last block read, kept for the next
-    QByteArray m_joined;  // the block decoded, or joined to what the last one left over
-    QByteArray m_pending; // bytes not yet rewritten
+    QString m_held;   // a high surrogate that ended the last block, waiting for its pair
+    QByteArray m_raw; // a block as read, before it is decoded
+    // The input as UTF-8: what the rewriter left of the last block, then the next block.
+    QByteArray m_buffer;
+    qsizetype m_taken = 0; // the bytes of `m_buffer` the rewriter has taken
     QByteArray m_rewritten;
-    QByteArrayView m_ready; // what the parser has yet to take: in one of the three above
+    QByteArrayView m_ready; // what the parser has yet to take: in `m_buffer` or `m_rewritten`
     TextRewriter m_rewriter;
     QString m_failure;
     bool m_outOfMemory = false;

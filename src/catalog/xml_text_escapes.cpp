@@ -4,8 +4,12 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace catalog::detail {
 
@@ -29,13 +33,24 @@ int markedReferenceCode(char32_t code) {
     return -1;
 }
 
-// The bytes at which text content may need rewriting, or markup begins.
-constexpr auto kTextStops = [] {
-    std::array<bool, 256> stops{};
-    for (const char c : {'<', '\r', '&', '\xF4'})
-        stops[static_cast<unsigned char>(c)] = true;
-    return stops;
-}();
+// The first of the bytes `stops` in `in` from `at` on, or the end of `in`. Most of a file is
+// plain text and names that need no rewriting: it is passed sixteen bytes at a time.
+template <char... Stops> qsizetype firstOf(QByteArrayView in, qsizetype at) {
+    const char* data = in.data();
+    const qsizetype n = in.size();
+#if defined(__SSE2__)
+    for (; at + 16 <= n; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        __m128i found = _mm_setzero_si128();
+        ((found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Stops)))), ...);
+        if (const int mask = _mm_movemask_epi8(found); mask != 0)
+            return at + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    while (at < n && ((data[at] != Stops) && ...))
+        ++at;
+    return at;
+}
 
 } // namespace
 
@@ -77,23 +92,16 @@ qsizetype TextRewriter::step(qsizetype& at, bool last) {
 }
 
 qsizetype TextRewriter::content(qsizetype& at, bool last) {
-    const qsizetype n = m_in.size();
-    if (m_depth > 0) {
-        while (at < n && !kTextStops[static_cast<unsigned char>(m_in[at])])
-            ++at;
-    } else {
-        while (at < n && m_in[at] != '<')
-            ++at;
-    }
-    if (at == n)
+    // Outside the document element only markup matters.
+    at = m_depth > 0 ? firstOf<'<', '\r', '&', '\xF4'>(m_in, at) : firstOf<'<'>(m_in, at);
+    if (at == m_in.size())
         return 0;
     return m_in[at] == '<' ? markup(at, last) : special(at, last, false);
 }
 
 qsizetype TextRewriter::cdata(qsizetype& at, bool last) {
     const qsizetype n = m_in.size();
-    while (at < n && m_in[at] != ']' && m_in[at] != '\r' && m_in[at] != '\xF4')
-        ++at;
+    at = firstOf<']', '\r', '\xF4'>(m_in, at);
     if (at == n)
         return 0;
     if (m_in[at] != ']')
@@ -166,23 +174,32 @@ qsizetype TextRewriter::markup(qsizetype at, bool last) {
 // Passes a tag through its closing '>', counting the elements it opens and closes.
 qsizetype TextRewriter::tag(qsizetype at) {
     const qsizetype from = at;
-    while (at < m_in.size()) {
-        const char c = m_in[at++];
+    const qsizetype n = m_in.size();
+    while (at < n) {
         if (m_quote != 0) {
-            if (c == m_quote)
-                m_quote = 0;
-        } else if (c == '"' || c == '\'') {
-            m_quote = c;
-        } else if (c == '>') {
-            if (m_endTag)
-                --m_depth;
-            else if (m_previous != '/')
-                ++m_depth;
-            m_state = State::Content;
-            break;
+            const qsizetype close = m_in.indexOf(m_quote, at);
+            at = close < 0 ? n : close + 1;
+            m_quote = close < 0 ? m_quote : 0;
+            continue;
         }
-        m_previous = c;
+        at = firstOf<'"', '\'', '>'>(m_in, at);
+        if (at == n)
+            break;
+        const char c = m_in[at++];
+        if (c != '>') {
+            m_quote = c;
+            continue;
+        }
+        // The byte before the '>' may have come in the block before.
+        if (m_endTag)
+            --m_depth;
+        else if ((at - 2 >= from ? m_in[at - 2] : m_previous) != '/')
+            ++m_depth;
+        m_state = State::Content;
+        return at - from;
     }
+    if (at > from)
+        m_previous = m_in[at - 1];
     return at - from;
 }
 
