@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The data-set reader: libxml2's SAX parser over the rewritten input, its events turned into
-// the schema's tree and then into rows.
+// the schema's tree and then into rows. Its handlers stay in this one file, where the
+// compiler folds the calls of the rows' events into one another.
 #include "catalog/dataset_schema.h"
 #include "catalog/dataset_xml.h"
 #include "catalog/dataset_xml_reader_internal.h"
@@ -28,7 +29,125 @@ using namespace Qt::StringLiterals;
 
 namespace catalog {
 
-namespace detail {
+namespace {
+
+using namespace detail;
+
+// Reads a data set from the parser's events as the file streams through it: the inline
+// schema is gathered into a tree, and each row then goes straight into its table.
+class Reader {
+public:
+    Reader(std::unique_ptr<QIODevice> source, const QString& sourceName, const DataSet* shape)
+        : m_source(sourceName), m_shape(shape), m_input(std::move(source)) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        if (m_parser != nullptr)
+            xmlFreeParserCtxt(m_parser);
+    }
+
+    DataSet read();
+
+private:
+    // Deeper than any schema the component writes (five levels) or anyone would write by hand.
+    static constexpr std::size_t kMaxSchemaDepth = 256;
+    enum class Stage { Document, Schema, Rows };
+
+    // The parser's calls. Nothing may be thrown through the parser: what a handler throws is
+    // kept, the parser is stopped, and read() throws it once the parser has returned.
+    template <typename Handle> static void guarded(void* context, Handle handle);
+    static int readInput(void* context, char* buffer, int size);
+    static void onStart(void* context, const xmlChar* localName, const xmlChar* prefix,
+                        const xmlChar* namespaceUri, int namespaceCount, const xmlChar** namespaces,
+                        int attributeCount, int defaultedCount, const xmlChar** attributes);
+    static void onEnd(void* context, const xmlChar* localName, const xmlChar* prefix,
+                      const xmlChar* namespaceUri);
+    static void onText(void* context, const xmlChar* text, int length);
+    static void onCdata(void* context, const xmlChar* text, int length);
+    static void onReference(void* context, const xmlChar* name);
+    static void onEntityDeclaration(void* context, const xmlChar* name, int type,
+                                    const xmlChar* publicId, const xmlChar* systemId,
+                                    xmlChar* content);
+    static void onError(void* context, xmlErrorPtr error);
+
+    static void onComment(void* context, const xmlChar* text);
+    static void onInstruction(void* context, const xmlChar* target, const xmlChar* data);
+
+    void startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
+    void endElement();
+    void schemaRead();
+    // The rows part, as the component reads it (see the section on rows).
+    void startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
+    void startOuterElement(ParserName name, const xmlChar* namespaceUri, bool preserve);
+    bool admitsCell(qsizetype column, ParserName name, const xmlChar* namespaceUri);
+    void checkInnerRow(qsizetype table, ParserName name, const xmlChar* namespaceUri) const;
+    void endRowsElement();
+    bool preserves(Attributes attributes, bool inherited) const;
+    void skip(ParserName name);
+    void checkSkipped(ParserName name);
+    void requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const;
+    QString tableName(qsizetype table) const;
+    QString columnName(qsizetype column) const;
+    RowBuilder& row() { return *m_builders[m_rows.size() - 1]; }
+    void startRow(qsizetype table);
+    void startCell(qsizetype column);
+    void endCell();
+    void finishCellText();
+    void cellText(const char* text, qsizetype length, bool cdata);
+    void endTextNode();
+    void breakText();
+    [[noreturn]] void fail(const QString& what) const;
+    [[noreturn]] void failAt(const QString& what, int line, int column) const;
+    [[noreturn]] void failAtParser() const;
+    std::unique_ptr<SchemaNode> schemaNode(ParserName name, const xmlChar* namespaceUri,
+                                           const Attributes& attributes) const;
+    DatasetSchema schema() const;
+    void schemaText(const char* text, qsizetype length, bool cdata) const;
+
+    QString m_source;
+    const DataSet* m_shape;
+    XmlInput m_input;
+    xmlParserCtxtPtr m_parser = nullptr;
+    std::exception_ptr m_thrown;
+    std::optional<ParserError> m_error;
+
+    Stage m_stage = Stage::Document;
+    int m_depth = 0;       // elements open and not skipped
+    qint64 m_skipping = 0; // elements open inside one being skipped, itself included
+    std::unique_ptr<SchemaNode> m_schema;
+    QString m_schemaPrefix; // the prefix the schema's own elements bear, for its type names
+    std::vector<SchemaNode*> m_schemaPath; // the schema's open elements
+    DataSet m_set;
+    std::optional<NameIndex> m_tables;
+    std::vector<NameIndex> m_columns;
+    QString m_skipped;            // the element being skipped, for messages
+    std::vector<bool> m_preserve; // xml:space of each element open in the rows part
+
+    struct OpenRow {
+        qsizetype table;
+        int depth;
+    };
+    std::vector<OpenRow> m_rows;                         // a row may hold a row of another table
+    std::vector<std::unique_ptr<RowBuilder>> m_builders; // one per open row, kept for the next
+    // A cell gathers straight into its row's builder, which gathers one cell at a time: a cell
+    // holding another stops gathering while the inner one is read.
+    enum class CellState {
+        Waiting,   // empty so far, and not begun in the builder
+        Gathering, // begun in the builder
+        Done,      // its text is final and handed to the builder
+    };
+    struct OpenCell {
+        qsizetype column;
+        int depth;
+        CellState state;
+    };
+    std::vector<OpenCell> m_cells; // of the innermost row
+    // A cell's text is its first run of text that is not empty: consecutive text and CDATA
+    // nodes, white space alone being no node unless kept by xml:space.
+    enum class Run { None, Taken, Passed };
+    Run m_run = Run::None;
+    qsizetype m_nodeStart = -1; // where the text node being taken began in its cell, or -1
+};
 
 template <typename Handle> void Reader::guarded(void* context, Handle handle) {
     auto* reader = static_cast<Reader*>(context);
@@ -242,6 +361,238 @@ void Reader::endElement() {
     }
 }
 
+// ---- Rows: what the component reads of them -------------------------------------------------
+//
+// Under the document element, an element named like a table is a row; inside a row, an element
+// named like one of its table's columns is a cell, wherever it stands, and the first given of
+// a column counts. An element of no meaning inside a cell is passed through: its text is the
+// cell's. A cell's text is its first run of text that is not empty; a comment, a processing
+// instruction or an element ends a run. Where the component's reading is not certain, or
+// would need the file read twice, the file is refused rather than read otherwise.
+
+void Reader::startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes) {
+    endTextNode();
+    m_run = Run::None;
+    const bool preserve = preserves(attributes, m_preserve.back());
+    if (m_rows.empty())
+        return startOuterElement(name, namespaceUri, preserve);
+    const qsizetype column = m_columns[std::size_t(m_rows.back().table)].find(name);
+    const qsizetype table = column < 0 ? m_tables->find(name) : -1;
+    if (column >= 0 ? !admitsCell(column, name, namespaceUri) : table < 0 && m_cells.empty())
+        return skip(name);
+    if (table >= 0)
+        checkInnerRow(table, name, namespaceUri);
+    ++m_depth;
+    m_preserve.push_back(preserve);
+    if (column >= 0)
+        startCell(column);
+    else if (table >= 0)
+        startRow(table);
+}
+
+// An element outside any row: a row where it stands right under the document element.
+void Reader::startOuterElement(ParserName name, const xmlChar* namespaceUri, bool preserve) {
+    if (sameText(namespaceUri, kSchemaNamespaceUtf8) && sameText(name, "schema"))
+        fail(u"it holds a second inline schema"_s);
+    const qsizetype table = m_depth == 1 ? m_tables->find(name) : -1;
+    if (table < 0)
+        return skip(name);
+    requireNoNamespace(name, namespaceUri);
+    ++m_depth;
+    m_preserve.push_back(preserve);
+    startRow(table);
+}
+
+// Whether a cell of `column` begins here; false for a cell given twice, which keeps its first
+// value.
+bool Reader::admitsCell(qsizetype column, ParserName name, const xmlChar* namespaceUri) {
+    requireNoNamespace(name, namespaceUri);
+    for (const OpenCell& cell : m_cells) {
+        if (cell.column == column)
+            fail(u"the cell \""_s + columnName(column) + u"\" holds a cell of its own name"_s);
+    }
+    if (!row().isSet(column))
+        return true;
+    if (!m_cells.empty())
+        fail(u"the cell \""_s + columnName(m_cells.back().column) + u"\" holds a second cell \""_s +
+             columnName(column) + u"\" of its row"_s);
+    return false;
+}
+
+// A row inside another row stands outside any cell, and not inside a row of its own table.
+void Reader::checkInnerRow(qsizetype table, ParserName name, const xmlChar* namespaceUri) const {
+    requireNoNamespace(name, namespaceUri);
+    if (!m_cells.empty())
+        fail(u"the cell \""_s + columnName(m_cells.back().column) + u"\" holds a row of \""_s +
+             tableName(table) + u'"');
+    for (const OpenRow& open : m_rows) {
+        if (open.table == table)
+            fail(u"a row of \""_s + tableName(table) + u"\" holds a row of the same table"_s);
+    }
+}
+
+void Reader::endRowsElement() {
+    endTextNode();
+    m_run = Run::None;
+    if (!m_cells.empty() && m_cells.back().depth == m_depth) {
+        endCell();
+    } else if (!m_rows.empty() && m_rows.back().depth == m_depth) {
+        m_set.table(m_rows.back().table).appendRow(row().finish());
+        m_rows.pop_back();
+    }
+    --m_depth;
+    m_preserve.pop_back();
+}
+
+// Whether white space alone is text inside an element: its xml:space, else its parent's.
+bool Reader::preserves(Attributes attributes, bool inherited) const {
+    const std::optional<QByteArrayView> space = attributes.space();
+    if (!space)
+        return inherited;
+    if (*space == "preserve")
+        return true;
+    if (*space == "default")
+        return false;
+    fail(u"xml:space is \""_s + QString::fromUtf8(*space) +
+         u"\", where only \"preserve\" or \"default\" means something"_s);
+}
+
+// Passes over an element of no meaning with all it holds. Should it hold what the component
+// may take for rows or cells, the file is refused: whether it looks inside is not certain.
+void Reader::skip(ParserName name) {
+    m_skipping = 1;
+    m_skipped = textOf(name);
+}
+
+void Reader::checkSkipped(ParserName name) {
+    if (m_stage != Stage::Rows)
+        return;
+    const qsizetype table = m_tables->find(name);
+    const qsizetype column =
+        m_rows.empty() ? -1 : m_columns[std::size_t(m_rows.back().table)].find(name);
+    if (table >= 0 || column >= 0)
+        fail(u"the element \""_s + m_skipped +
+             u"\", which means nothing here, holds an element \""_s + textOf(name) +
+             u"\" named like a "_s + (column >= 0 ? u"cell"_s : u"row"_s));
+}
+
+void Reader::requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const {
+    if (namespaceUri != nullptr && *namespaceUri != 0)
+        fail(u"the element \""_s + textOf(name) + u"\" is in the namespace \""_s +
+             textOf(namespaceUri) + u"\", which the schema does not give its rows"_s);
+}
+
+QString Reader::tableName(qsizetype table) const {
+    return m_set.table(table).name();
+}
+
+QString Reader::columnName(qsizetype column) const {
+    return m_set.table(m_rows.back().table).columnNames().at(column);
+}
+
+void Reader::startRow(qsizetype table) {
+    if (m_builders.size() <= m_rows.size())
+        m_builders.push_back(std::make_unique<RowBuilder>());
+    m_rows.push_back({table, m_depth});
+    row().start(m_set.table(table).columnCount());
+    m_columns[std::size_t(table)].restart();
+}
+
+void Reader::startCell(qsizetype column) {
+    if (!m_cells.empty()) {
+        // The cell around stops gathering: its text is final unless it has none yet.
+        OpenCell& outer = m_cells.back();
+        if (outer.state == CellState::Gathering && row().cellLength() > 0) {
+            finishCellText();
+            row().endCell();
+            outer.state = CellState::Done;
+        } else if (outer.state == CellState::Gathering) {
+            outer.state = CellState::Waiting;
+        }
+    }
+    m_cells.push_back({column, m_depth, CellState::Waiting});
+}
+
+void Reader::endCell() {
+    const OpenCell cell = m_cells.back();
+    m_cells.pop_back();
+    switch (cell.state) {
+    case CellState::Waiting:
+        row().beginCell(cell.column);
+        row().endCell();
+        break;
+    case CellState::Gathering:
+        finishCellText();
+        row().endCell();
+        break;
+    case CellState::Done:
+        break;
+    }
+}
+
+void Reader::finishCellText() {
+    if (m_input.marked())
+        row().truncateCell(unescapeCell(row().cellData(), row().cellLength()));
+}
+
+void Reader::cellText(const char* text, qsizetype length, bool cdata) {
+    if (m_skipping > 0 || m_cells.empty() || m_cells.back().state == CellState::Done)
+        return;
+    if (!cdata && m_nodeStart >= 0) {
+        row().appendUtf8(text, length);
+        return;
+    }
+    if (cdata)
+        endTextNode();
+    OpenCell& cell = m_cells.back();
+    const bool empty = cell.state == CellState::Waiting || row().cellLength() == 0;
+    if (m_run == Run::Passed || (m_run == Run::None && !empty)) {
+        if (cdata)
+            m_run = Run::Passed;
+        return;
+    }
+    if (cell.state == CellState::Waiting) {
+        row().beginCell(cell.column);
+        cell.state = CellState::Gathering;
+    }
+    if (cdata)
+        m_run = Run::Taken;
+    else
+        m_nodeStart = row().cellLength();
+    row().appendUtf8(text, length);
+}
+
+// A text node has ended: white space alone is no node, unless xml:space keeps it.
+void Reader::endTextNode() {
+    if (m_nodeStart < 0)
+        return;
+    const qsizetype start = std::exchange(m_nodeStart, -1);
+    if (m_preserve.back()) {
+        m_run = Run::Taken;
+        return;
+    }
+    RowBuilder& builder = row();
+    switch (textKind(builder.cellData() + start, builder.cellLength() - start)) {
+    case TextKind::Content:
+        m_run = Run::Taken;
+        break;
+    case TextKind::Space:
+        builder.truncateCell(start);
+        break;
+    case TextKind::SpaceByReference:
+        fail(u"the cell \""_s + columnName(m_cells.back().column) +
+             u"\" holds only white space, some of it written as character references such as "
+             "&#x20;: write it as it is, or mark the cell xml:space=\"preserve\""_s);
+    }
+}
+
+void Reader::breakText() {
+    if (m_stage != Stage::Rows || m_skipping > 0)
+        return;
+    endTextNode();
+    m_run = Run::None;
+}
+
 void Reader::schemaRead() {
     DataSet set = schema().dataSet(*m_schema); // read even when a shape is given, to check it
     m_schema.reset();
@@ -304,12 +655,6 @@ DataSet Reader::read() {
         failAtParser();
     return std::move(m_set);
 }
-
-} // namespace detail
-
-namespace {
-
-using namespace detail;
 
 // Running out of memory is told as what it means for the file: it is too big to open here.
 template <typename Read> DataSet readGuarded(const QString& sourceName, Read read) {
