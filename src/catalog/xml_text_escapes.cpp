@@ -92,11 +92,35 @@ qsizetype TextRewriter::step(qsizetype& at, bool last) {
 }
 
 qsizetype TextRewriter::content(qsizetype& at, bool last) {
-    // Outside the document element only markup matters.
-    at = m_depth > 0 ? firstOf<'<', '\r', '&', '\xF4'>(m_in, at) : firstOf<'<'>(m_in, at);
-    if (at == m_in.size())
-        return 0;
-    return m_in[at] == '<' ? markup(at, last) : special(at, last, false);
+    const qsizetype n = m_in.size();
+    for (;;) {
+        // Outside the document element only markup matters.
+        at = m_depth > 0 ? firstOf<'<', '\r', '&', '\xF4'>(m_in, at) : firstOf<'<'>(m_in, at);
+        if (at == n)
+            return 0;
+        if (m_in[at] != '<')
+            return special(at, last, false);
+        const qsizetype end = plainTag(at);
+        if (end < 0)
+            return markup(at, last);
+        at = end;
+    }
+}
+
+// Most markup is a start or end tag without quotes, whole in the block: it is passed here at
+// once, without going through the states. Where it ends, or -1 for any other markup.
+qsizetype TextRewriter::plainTag(qsizetype at) {
+    const qsizetype n = m_in.size();
+    if (n - at < 2 || m_in[at + 1] == '?' || m_in[at + 1] == '!')
+        return -1;
+    const qsizetype close = firstOf<'>', '"', '\''>(m_in, at + 1);
+    if (close == n || m_in[close] != '>')
+        return -1;
+    if (m_in[at + 1] == '/')
+        --m_depth;
+    else if (m_in[close - 1] != '/')
+        ++m_depth;
+    return close + 1;
 }
 
 qsizetype TextRewriter::cdata(qsizetype& at, bool last) {

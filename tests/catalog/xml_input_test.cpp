@@ -42,15 +42,16 @@ QByteArray drain(const QByteArray& file, qint64 blockBytes, qint64 request) {
 
 // Every construct the rewriting must see whole (a character reference, a raw CR, a multi-byte
 // character, the marker, CDATA, a comment, a processing instruction, a quoted '>' in a tag and
-// in the document type, an empty element's "/>", which decides whether text after the document
-// element is rewritten) stands across a block's end at every offset, in small files and in
-// files of many blocks, in UTF-8 and in UTF-16: the bytes handed over are those of one block.
+// in the document type, an empty element's "/>" with and without attributes, which decides
+// whether text after the document element is rewritten) stands across a block's end at every
+// offset, in small files and in files of many blocks, in UTF-8 and in UTF-16: the bytes handed over
+// are those of one block.
 TEST(XmlInput, WhereBlocksEndChangesNothing) {
     const QString head =
         u"<!DOCTYPE r [<!-- it's --><!ELEMENT r ANY><!ATTLIST r a CDATA \"x>y\"><?p ]> ?>]>\r\n<r>"_s;
     const QString body =
         u"<c q=\"a>b\" s='&#x1;'>&#x1;\r é\U0010FFFD&#x10FFFD;&#x20;<![CDATA[c\rd]]]]>"
-        "<!-- c\r --><?p \r?><e a=\"x\" b=\"y\"/>x&amp;y</c>\n"_s;
+        "<!-- c\r --><?p \r?><e a=\"x\" b=\"y\"/><f/>x&amp;y</c>\n"_s;
     for (const char* encoding : {"UTF-8", "UTF-16LE"}) {
         for (const int copies : {1, 60}) {
             QString text = head;
