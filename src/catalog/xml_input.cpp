@@ -40,8 +40,9 @@ std::optional<std::pair<qsizetype, qsizetype>> declaredEncoding(QByteArrayView t
     return std::pair(i + 1, end - i - 1);
 }
 
-} // namespace
-
+// The encoding a document's first bytes show: a byte-order mark, the pattern of its first '<'
+// in a wide encoding, else the one its declaration names; "" for UTF-8, which needs no
+// decoding.
 QString detectEncoding(QByteArrayView start) {
     static const std::pair<QByteArrayView, const char*> kMarks[] = {
         {QByteArrayView("\xEF\xBB\xBF", 3), ""},
@@ -70,8 +71,6 @@ QString detectEncoding(QByteArrayView start) {
         return {};
     return name;
 }
-
-namespace {
 
 // Makes the declaration at the start of the text name UTF-8, the encoding the parser is given.
 void declareUtf8(QByteArray& text) {

@@ -18,11 +18,6 @@
 
 namespace catalog::detail {
 
-// The encoding a document's first bytes show: a byte-order mark, the pattern of its first '<'
-// in a wide encoding, else the one its declaration names; "" for UTF-8, which needs no
-// decoding.
-QString detectEncoding(QByteArrayView start);
-
 // What the parser reads: the source's bytes decoded to UTF-8 where needed and rewritten, a
 // block at a time, so that the file is never held whole. A failure of the source is kept
 // for the reader to report, since the parser sees only an early end.
