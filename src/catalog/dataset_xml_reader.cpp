@@ -120,8 +120,10 @@ private:
     DataSet m_set;
     std::optional<NameIndex> m_tables;
     std::vector<NameIndex> m_columns;
-    QString m_skipped;            // the element being skipped, for messages
-    std::vector<bool> m_preserve; // xml:space of each element open in the rows part
+    QString m_skipped; // the element being skipped, for messages
+    // xml:space of each element open in the rows part: bytes, not bits, since it is pushed and
+    // popped for every element.
+    std::vector<char> m_preserve;
 
     struct OpenRow {
         qsizetype table;
@@ -373,7 +375,7 @@ void Reader::endElement() {
 void Reader::startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes) {
     endTextNode();
     m_run = Run::None;
-    const bool preserve = preserves(attributes, m_preserve.back());
+    const bool preserve = preserves(attributes, m_preserve.back() != 0);
     if (m_rows.empty())
         return startOuterElement(name, namespaceUri, preserve);
     const qsizetype column = m_columns[std::size_t(m_rows.back().table)].find(name);
@@ -567,7 +569,7 @@ void Reader::endTextNode() {
     if (m_nodeStart < 0)
         return;
     const qsizetype start = std::exchange(m_nodeStart, -1);
-    if (m_preserve.back()) {
+    if (m_preserve.back() != 0) {
         m_run = Run::Taken;
         return;
     }
