@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the catalog figures side by side, measured in one run: opening against xmllint's
-# streaming parse of the same file (whole processes), peak memory against the file's size in
-# the core and in the window, saving against opening, growth from 10k to 100k records (open,
-# save, import), the deep copy per table and the parsers; with --million also the 1M-record
-# figures.
+# streaming parse of the same file (whole processes), opening's CPU time against a bare SAX
+# pass that drives libxml2 as the reader does with empty handlers (its floor), peak memory
+# against the file's size in the core and in the window, saving against opening, growth from
+# 10k to 100k records (open, save, import), the deep copy per table and the parsers; with
+# --million also the 1M-record figures.
 #   bench/compare.sh [BUILD_DIR] [--million]
 set -euo pipefail
 build=${1:-build}
@@ -26,6 +27,12 @@ median_ms() {
     done
     printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
 }
+# Median CPU time (user + system) in seconds of five runs of a whole process.
+median_cpu() {
+    for _ in 1 2 3 4 5; do
+        /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1
+    done | awk '{ print $1 + $2 }' | sort -n | sed -n 3p
+}
 # Peak resident memory of a whole process, in KiB.
 peak_kib() {
     python3 -c 'import resource, subprocess, sys
@@ -38,6 +45,8 @@ file_kib() { echo $(($(stat -c %s "$1") / 1024)); }
 big="$dir/catalog-100000.dvd"
 stream100k=$(median_ms xmllint --stream --noout "$big")
 open100k=$(median_ms "$build/bench/open-catalog" "$big")
+floor100k=$(median_cpu "$build/bench/sax-floor" "$big")
+opencpu100k=$(median_cpu "$build/bench/open-catalog" "$big")
 core_peak=$(peak_kib "$build/bench/open-catalog" "$big")
 window_peak=""
 if [ -x "$build/bench/app/app_window_bench" ]; then
@@ -60,6 +69,7 @@ echo "100k records, $(file_kib "$big") KiB"
 echo "xmllint --stream --noout 100k:   ${stream100k} ms (whole process, median of 5)"
 echo "open-catalog 100k:              ${open100k} ms (whole process, median of 5)"
 echo "open 100k / xmllint --stream:   $(ratio "$open100k" "$stream100k")   (target <= 1.5)"
+echo "open / bare SAX pass, CPU 100k: $(ratio "$opencpu100k" "$floor100k")   (target <= 1.5; ${opencpu100k} s / ${floor100k} s, median of 5)"
 echo "peak memory / file, core:       $(ratio "$core_peak" "$(file_kib "$big")")   (target <= 1.3)"
 if [ -n "$window_peak" ]; then
     echo "peak memory / file, window:     $(ratio "$window_peak" "$(file_kib "$big")")   (target <= 1.5)"
@@ -85,6 +95,8 @@ if [ "$million" = "--million" ]; then
     m="$dir/catalog-1000000.dvd"
     "$build/bench/make-catalog" 1000000 "$m"
     sync
+    floor1m=$(median_cpu "$build/bench/sax-floor" "$m")
+    opencpu1m=$(median_cpu "$build/bench/open-catalog" "$m")
     # One whole process: its wall time and peak memory, and inside it the open and the save.
     python3 -c 'import resource, subprocess, sys, time
 start = time.monotonic()
@@ -100,6 +112,7 @@ print("peak %d" % resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' \
     save_s=$(sed -n 's/^save \(.*\) s$/\1/p' "$dir/million.txt")
     echo "1M records, $(file_kib "$m") KiB"
     echo "open + save 1M, one process:    ${open1m} ms wall"
+    echo "open / bare SAX pass, CPU 1M:   $(ratio "$opencpu1m" "$floor1m")   (target <= 1.5; ${opencpu1m} s / ${floor1m} s, median of 5)"
     echo "peak memory / file, 1M:         $(ratio "$peak1m" "$(file_kib "$m")")   (target <= 1.5; open and save)"
     REELKEEPER_BENCH_DIR=$dir "$build/bench/catalog_bench" \
         --benchmark_filter='BM_(WriteAfterSnapshot|ColumnScan|ColumnScanFirst)/1000000' --benchmark_repetitions=3 \

@@ -11,7 +11,7 @@ packages=(
     libicu-dev libxml2-dev
     libxml2-utils poppler-utils
     fonts-liberation fonts-dejavu-core
-    desktop-file-utils appstream shared-mime-info groff-base python3 file
+    desktop-file-utils appstream shared-mime-info groff-base python3 file time
     "$@"
 )
 

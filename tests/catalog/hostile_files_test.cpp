@@ -163,25 +163,40 @@ TEST(HostileFiles, RefusedWithTheirNameOrReadExactly) {
 }
 
 // The file streams in by blocks: a character reference, a raw CR, a multi-byte character, the
-// private marker, a CDATA section and a comment read the same wherever a block ends inside them.
+// private marker, a CDATA section and a comment read the same wherever a block ends inside them,
+// at the first block's end and at each later one, where what the block before left over is
+// carried to the front of the next.
 TEST(HostileFiles, BlockBoundariesInsideEscapesAndCharactersChangeNothing) {
     const QString tricky = u"&#x1;\ré\U0010FFFD&#x10FFFD;<![CDATA[c\rd]]>&amp;<!-- c -->"_s;
     const QString expected = u"\x01\ré\U0010FFFD\U0010FFFDc\rd&"_s;
     constexpr qsizetype kBlock = 1 << 20; // the reader's block size
+    constexpr int kBoundaries = 2;
     QTemporaryDir dir;
     for (const char* encoding : {"UTF-8", "UTF-16LE"}) {
-        QStringEncoder encoder(encoding);
-        const QString head = document({}, u"<T><A>"_s);
-        const qsizetype headBytes = QByteArray(QStringEncoder(encoding).encode(head)).size();
+        const auto bytes = [&](const QString& text) {
+            return QByteArray(QStringEncoder(encoding).encode(text)).size();
+        };
         const int unit = encoding == std::string("UTF-8") ? 1 : 2;
-        for (qsizetype shift = 0; shift < 44 * unit; shift += unit) {
-            const qsizetype pad = (kBlock - headBytes - shift) / unit + 2;
-            const QString text = document({}, u"<T><A>"_s + QString(pad - 2, u'p') + u"</A><B>"_s +
-                                                  tricky + u"</B></T>"_s);
-            const DataSet set =
-                readDataSetXml(writeFile(dir, u"split.xml"_s, QByteArray(encoder.encode(text))));
-            ASSERT_EQ(set.table(0).rowCount(), 1) << encoding << " shift " << shift;
-            EXPECT_EQ(set.table(0).text(0, 1), expected) << encoding << " shift " << shift;
+        const qsizetype headBytes = bytes(document({}, {})) - bytes(u"</NewDataSet>"_s);
+        const qsizetype beforeTricky = bytes(u"<T><A></A><B>"_s);
+        for (qsizetype shift = 0; shift < bytes(tricky); shift += unit) {
+            // Row k's tricky text starts `shift` bytes before the end of block k.
+            QString rows;
+            qsizetype at = headBytes;
+            for (int k = 1; k <= kBoundaries; ++k) {
+                const qsizetype pad = (k * kBlock - shift - at - beforeTricky) / unit;
+                const QString row =
+                    u"<T><A>"_s + QString(pad, u'p') + u"</A><B>"_s + tricky + u"</B></T>"_s;
+                rows += row;
+                at += bytes(row);
+            }
+            const DataSet set = readDataSetXml(
+                writeFile(dir, u"split.xml"_s,
+                          QByteArray(QStringEncoder(encoding).encode(document({}, rows)))));
+            ASSERT_EQ(set.table(0).rowCount(), kBoundaries) << encoding << " shift " << shift;
+            for (int k = 0; k < kBoundaries; ++k)
+                EXPECT_EQ(set.table(0).text(k, 1), expected)
+                    << encoding << " shift " << shift << " block " << k + 1;
         }
     }
 }

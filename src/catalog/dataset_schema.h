@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The inline schema of a data-set file, gathered as a tree of its elements and turned into
+// the data set's tables and columns. Private to the data-set reader; it needs no parser.
+
+#include "catalog/data_set.h"
+
+#include <QByteArrayView>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace catalog::detail {
+
+// The attributes of a schema's elements that reading knows. Any other attribute in no
+// namespace or in the component's namespace may change what the schema means, so the schema is
+// understood whole or refused: a table or column is never dropped for want of understanding.
+enum SchemaAttribute : quint16 {
+    NameAttribute = 1 << 0,
+    RefAttribute = 1 << 1,
+    TypeAttribute = 1 << 2,
+    MinOccursAttribute = 1 << 3,
+    MaxOccursAttribute = 1 << 4,
+    IdAttribute = 1 << 5,
+    SchemaDefaultsAttribute = 1 << 6, // elementFormDefault, version and the like
+    IsDataSetAttribute = 1 << 7,
+    LocaleAttribute = 1 << 8,    // msdata:Locale, msdata:UseCurrentLocale
+    SetOptionAttribute = 1 << 9, // msdata:MainDataTable, CaseSensitive, EnforceConstraints
+};
+
+// One element of the schema with only the attributes reading needs: a schema of 20,000
+// columns must not cost a copy of every attribute of every declaration.
+struct SchemaNode {
+    bool inSchemaNamespace = false;
+    QString name;
+    QString nameAttribute;         // name=
+    std::optional<QString> ref;    // ref=
+    QString isDataSet;             // msdata:IsDataSet=
+    std::optional<QString> locale; // msdata:Locale=
+    quint16 attributes = 0;        // the SchemaAttributes given
+    QString unknownAttribute;      // the first attribute reading does not know, as written
+    bool stringType = false;       // type= names the schema's string type
+    bool maxOccursOne = true;      // maxOccurs= is absent or 1
+    int line = 0;
+    int column = 0;
+    std::vector<std::unique_ptr<SchemaNode>> children;
+
+    bool isXs(QStringView local) const { return inSchemaNamespace && name == local; }
+    const SchemaNode* child(QStringView local) const {
+        for (const auto& c : children)
+            if (c->isXs(local))
+                return c.get();
+        return nullptr;
+    }
+};
+
+// The namespace an attribute of a schema element is in: none, the component's own, or another
+// (which only annotates).
+enum class AttributeSpace { None, Data, Other };
+
+// How a fault of the schema is told: at `node`'s place, or with nullptr where the parser has
+// come to; `what` follows the words "its schema". It throws.
+using SchemaFault = std::function<void(const SchemaNode* node, const QString& what)>;
+
+// Reads the schema's tree, refusing through the fault what reading cannot take as certain.
+class DatasetSchema {
+public:
+    // `schemaPrefix`: the prefix the schema's own elements bear, for its type names.
+    DatasetSchema(SchemaFault fault, QString schemaPrefix)
+        : m_fault(std::move(fault)), m_prefix(std::move(schemaPrefix)) {}
+
+    // Notes one attribute of `node`, its name `local` in `space`; a value that cannot mean
+    // anything refuses the file at once.
+    void addAttribute(SchemaNode& node, AttributeSpace space, QByteArrayView local,
+                      const QString& value) const;
+    // The data set, its tables and columns, that the whole schema describes.
+    DataSet dataSet(const SchemaNode& schema) const;
+
+private:
+    // The schema's global elements by name and in order, and the one that is the data set.
+    struct Globals {
+        QHash<QString, const SchemaNode*> byName;
+        QHash<const SchemaNode*, qsizetype> order;
+        const SchemaNode* set = nullptr;
+    };
+    [[noreturn]] void fail(const SchemaNode* node, const QString& what) const;
+    quint16 plainAttribute(SchemaNode& node, QByteArrayView key, const QString& value) const;
+    quint16 dataAttribute(SchemaNode& node, QByteArrayView key, const QString& value) const;
+    void refuseValue(const SchemaNode& node, const QString& attribute, const QString& value,
+                     const QString& why) const;
+    void check(const SchemaNode& node, quint16 attributes,
+               std::initializer_list<QStringView> children) const;
+    Globals globals(const SchemaNode& schema) const;
+    const SchemaNode* tableList(const SchemaNode& setElement) const;
+    std::vector<const SchemaNode*> referredTables(const SchemaNode& list, const Globals& globals,
+                                                  std::vector<const SchemaNode*>& inside) const;
+    void requireAllInSet(const SchemaNode& schema, const Globals& globals,
+                         const std::vector<const SchemaNode*>& referred) const;
+    DataTable table(const SchemaNode& node, QSet<QString>& tableNames) const;
+    void addColumn(DataTable& table, const SchemaNode& column) const;
+
+    SchemaFault m_fault;
+    QString m_prefix;
+};
+
+// Whether text inside the schema is white space alone, as white space carried past the parser
+// counts too.
+bool isSchemaSpace(QByteArrayView text);
+
+} // namespace catalog::detail
