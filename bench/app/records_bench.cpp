@@ -10,6 +10,9 @@
 //                    the title box left (the look-ups, the first to search the tables just
 //                    read) and the store as above; each repetition opens the file afresh,
 //                    untimed, so nothing an earlier store learned of the tables is kept
+//   PickListsAfterOpen/N
+//                    the entry form's pick lists brought up to date on a catalog just
+//                    opened: every value counted afresh, sorted and put in its boxes
 //   SearchStep/N     one press of the search bar's find button that scans the whole table
 //   UndoStore/N      Undo of a record just stored (the step taken back, the grid's fresh
 //                    snapshot on the record's place, the pick lists), and RedoStore/N its Redo
@@ -207,6 +210,20 @@ void UndoImport(benchmark::State& state) {
     }
 }
 
+void PickListsAfterOpen(benchmark::State& state) {
+    Form1& form = loadedForm(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The counts follow another catalog, as they did before the open.
+        const catalog::DataSet opened = form.books;
+        form.books = catalog::newCatalog();
+        form.setupcombos();
+        form.books = opened;
+        state.ResumeTiming();
+        form.setupcombos();
+    }
+}
+
 void SearchStep(benchmark::State& state) {
     Form1& form = loadedForm(state.range(0));
     form.button25_Click();
@@ -228,6 +245,13 @@ BENCHMARK(StoreRecord)
     ->Repetitions(21)
     ->ReportAggregatesOnly(true);
 BENCHMARK(FirstStoreAfterOpen)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(PickListsAfterOpen)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
