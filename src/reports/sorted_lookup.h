@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
 
 namespace reports {
 
@@ -24,7 +25,7 @@ public:
         : m_table(table), m_keyColumn(keyColumn), m_collation(collation) {}
 
     // The row the walk stops on if its key equals `key` under the collation, else -1.
-    qsizetype find(const QString& key);
+    qsizetype find(QStringView key);
 
 private:
     std::optional<qsizetype> findNearLastStop(QStringView key);
@@ -37,8 +38,17 @@ private:
     bool m_ordered = false;
     qsizetype m_lastStop = 0;
     // Keys that come in no order repeat (every record of one store asks for the same row);
-    // equal texts always get the same answer.
-    QHash<QString, qsizetype> m_found;
+    // equal texts always get the same answer. Only the answers of whole walks are kept: keys
+    // that come in order (the titles of a report) cost no copy each.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+    };
+    struct TextEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    std::unordered_map<QString, qsizetype, TextHash, TextEqual> m_found;
 };
 
 } // namespace reports
