@@ -234,6 +234,16 @@ void SearchStep(benchmark::State& state) {
     form.button27_Click();
 }
 
+// Five single runs at 100k and at 1M, for figures that take a catalog opened afresh.
+void afterOpenRuns(benchmark::internal::Benchmark* figure) {
+    figure->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
 BENCHMARK(StoreRecord)
@@ -244,20 +254,8 @@ BENCHMARK(StoreRecord)
     ->Iterations(1)
     ->Repetitions(21)
     ->ReportAggregatesOnly(true);
-BENCHMARK(FirstStoreAfterOpen)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(PickListsAfterOpen)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(FirstStoreAfterOpen)->Apply(afterOpenRuns);
+BENCHMARK(PickListsAfterOpen)->Apply(afterOpenRuns);
 BENCHMARK(SearchStep)
     ->Arg(10000)
     ->Arg(100000)

@@ -8,12 +8,11 @@
 
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
+#include "catalog/text_keys.h"
 
-#include <QHash>
 #include <QString>
 
 #include <optional>
-#include <unordered_map>
 
 namespace reports {
 
@@ -40,15 +39,7 @@ private:
     // Keys that come in no order repeat (every record of one store asks for the same row);
     // equal texts always get the same answer. Only the answers of whole walks are kept: keys
     // that come in order (the titles of a report) cost no copy each.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(QStringView text) const noexcept { return qHash(text); }
-    };
-    struct TextEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-    };
-    std::unordered_map<QString, qsizetype, TextHash, TextEqual> m_found;
+    catalog::TextMap<qsizetype> m_found;
 };
 
 } // namespace reports
