@@ -116,8 +116,8 @@ public:
                 return;
             }
             if (slot.hash == hash && slot.length == quint32(text.size()) &&
-                std::memcmp(m_texts.data() + slot.start, text.utf16(),
-                            size_t(text.size()) * sizeof(char16_t)) == 0) {
+                (text.isEmpty() || std::memcmp(m_texts.data() + slot.start, text.utf16(),
+                                               size_t(text.size()) * sizeof(char16_t)) == 0)) {
                 ++slot.count;
                 return;
             }
@@ -155,7 +155,8 @@ private:
             hash ^= hash >> 31;
         }
         quint64 last = 0;
-        std::memcpy(&last, bytes, size);
+        if (size > 0) // an unset cell's view has no characters to point at
+            std::memcpy(&last, bytes, size);
         hash = (hash ^ last) * 0x94D049BB133111EBULL;
         return quint32(hash ^ (hash >> 32));
     }
@@ -181,8 +182,9 @@ private:
 
 } // namespace
 
-// "Books" is read once, a row ahead of the counting fetched early, as a long catalog's rows
-// lie all over the memory; the counts then take each value once, with its number of rows.
+// "Books" is read once, the rows a few ahead of the counting fetched early, as a long
+// catalog's rows lie all over the memory; the counts then take each value once, with its
+// number of rows.
 void PickListCounts::recount(const catalog::DataSet& catalog) {
     using namespace catalog;
     for (Counts& list : m_lists) {
