@@ -121,3 +121,37 @@ print("peak %d" % resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' \
     echo "in-process open / save 1M:      ${open_s} / ${save_s} s   (open target <= 10 s)"
     echo "save 1M / open 1M:              $(ratio "$save_s" "$open_s")   (target <= 0.5)"
 fi
+
+# What the user waits for at 1M, whole processes and benchmarks on the same file: the
+# window's open until the grid is painted and idle, the first record stored after an open,
+# and the designer's report of all 22 fields with the peak memory of a process that builds
+# it against one that only opens the catalog.
+if [ "$million" = "--million" ]; then
+    m="$dir/catalog-1000000.dvd"
+    # The median of the values of one line ("name value") in the outputs of five runs.
+    median_of() { sed -n "s/^$1 //p" "${@:2}" | sort -n | sed -n 3p; }
+    bench_median() { # CSV of a benchmark run, name -> "wall ms / CPU ms" of its median
+        grep "^\"$1/.*_median\"" "$2" | awk -F, '{ printf "%.1f / %.1f", $3, $4 }'
+    }
+    if [ -x "$build/bench/app/app_window_bench" ]; then
+        for run in 1 2 3 4 5; do
+            QT_QPA_PLATFORM=offscreen "$build/bench/app/app_window_bench" --open "$m" \
+                2>/dev/null >"$dir/window-$run.txt"
+        done
+        echo "window open 1M until idle:      $(median_of open_until_idle_ms "$dir"/window-?.txt) ms wall," \
+            "$(median_of open_until_idle_cpu_ms "$dir"/window-?.txt) ms CPU (median of 5; target <= 5000 wall)"
+    fi
+    if [ -x "$build/bench/records_bench" ]; then
+        REELKEEPER_BENCH_DIR=$dir QT_QPA_PLATFORM=offscreen "$build/bench/records_bench" \
+            --benchmark_filter='(FirstStoreAfterOpen|PickListsAfterOpen)/1000000' \
+            --benchmark_format=csv 2>/dev/null >"$dir/records.csv"
+        echo "first store after open 1M:      $(bench_median FirstStoreAfterOpen/1000000 "$dir/records.csv") ms wall / CPU (target < 30)"
+        echo "pick lists after open 1M:       $(bench_median PickListsAfterOpen/1000000 "$dir/records.csv") ms wall / CPU"
+    fi
+    "$build/bench/report_bench" --benchmark_filter='BM_ReportAllFields/1000000' \
+        --benchmark_format=csv 2>/dev/null >"$dir/report.csv"
+    echo "22-field report 1M:             $(bench_median BM_ReportAllFields/1000000 "$dir/report.csv") ms wall / CPU (target <= 2000)"
+    open_peak=$(peak_kib "$build/bench/open-catalog" "$m")
+    report_peak=$(peak_kib "$build/bench/open-catalog" "$m" --report)
+    echo "peak memory, report / open 1M:  $(ratio "$report_peak" "$open_peak")   (target <= 1.3)"
+fi

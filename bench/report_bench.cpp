@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report designer's widest report, the loan-history report and a count, at 10k and 100k
-// records (the loans a tenth of the records).
+// records (the loans a tenth of the records); the widest report also at 1M, built five times
+// on its own (bench/compare.sh --million sets its peak memory against the catalog's).
 
 #include "catalog/catalog_schema.h"
 #include "catalog/culture_collation.h"
@@ -61,6 +62,12 @@ void BM_ReportAllFields(benchmark::State& state) {
     state.counters["ratings"] = double(catalog.table(catalog::kRating).rowCount());
 }
 BENCHMARK(BM_ReportAllFields)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportAllFields)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ReportFiltered(benchmark::State& state) {
     const catalog::DataSet& catalog = catalogOf(state.range(0));

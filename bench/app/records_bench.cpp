@@ -5,6 +5,14 @@
 //                    (the four insertions, the grid's fresh snapshot, the reset and the
 //                    pick lists brought up to date) until the collection view shows again;
 //                    one store per repetition, so the median is that of single stores
+//   FirstStoreAfterOpen/N
+//                    the first record stored after opening a catalog file of N records:
+//                    the title box left (the look-ups, the first to search the tables just
+//                    read) and the store as above; each repetition opens the file afresh,
+//                    untimed, so nothing an earlier store learned of the tables is kept
+//   PickListsAfterOpen/N
+//                    the entry form's pick lists brought up to date on a catalog just
+//                    opened: every value counted afresh, sorted and put in its boxes
 //   SearchStep/N     one press of the search bar's find button that scans the whole table
 //   UndoStore/N      Undo of a record just stored (the step taken back, the grid's fresh
 //                    snapshot on the record's place, the pick lists), and RedoStore/N its Redo
@@ -12,13 +20,15 @@
 //                    put back, the grid's snapshot and the pick lists counted afresh
 //
 // N is the catalog's number of records (10k, 100k and 1M); compare them for the growth. A
-// window holding each generated catalog is made once and shared by both figures. Run only
-// some sizes with --benchmark_filter, e.g. 'StoreRecord/1000000'.
+// window holding each generated catalog is made once and shared by the figures that keep it.
+// Run only some sizes with --benchmark_filter, e.g. 'StoreRecord/1000000'; the files opened
+// are made in REELKEEPER_BENCH_DIR if it is set (see catalog_files.h).
 
 #include "app/desktop.h"
 #include "app/form1.h"
 #include "catalog/catalog_schema.h"
 #include "catalog/keyed_insertion.h"
+#include "catalog_files.h"
 #include "catalog_generator.h"
 
 #include <QApplication>
@@ -63,26 +73,60 @@ Form1& loadedForm(qsizetype records) {
     return loaded->form;
 }
 
+// F1, then the texts of a new record typed into the entry form.
+void typeRecord(Form1& form, qsizetype index) {
+    form.menuItem8_Click(); // Add DVD
+    const QStringList texts = bench::bookTexts(index, 7);
+    form.TITLE->setText(texts[catalog::BookTitle]);
+    form.ISBN->setText(texts[catalog::BookId]);
+    form.AUTHOR->setEditText(texts[catalog::BookStar]);
+    form.coauthor->setEditText(texts[catalog::BookCoStar]);
+    form.PUBLISHER->setEditText(texts[catalog::BookStudio]);
+    form.STORE->setEditText(texts[catalog::BookStore]);
+    form.GENRE->setEditText(texts[catalog::BookGenre]);
+}
+
 void StoreRecord(benchmark::State& state) {
     const qsizetype records = state.range(0);
     Form1& form = loadedForm(records);
     qsizetype& stored = loadedForms()[records]->stored;
     for (auto _ : state) {
         state.PauseTiming();
-        form.menuItem8_Click(); // Add DVD
-        const QStringList texts = bench::bookTexts(records + stored++, 7);
-        form.TITLE->setText(texts[catalog::BookTitle]);
-        form.ISBN->setText(texts[catalog::BookId]);
-        form.AUTHOR->setEditText(texts[catalog::BookStar]);
-        form.coauthor->setEditText(texts[catalog::BookCoStar]);
-        form.PUBLISHER->setEditText(texts[catalog::BookStudio]);
-        form.STORE->setEditText(texts[catalog::BookStore]);
-        form.GENRE->setEditText(texts[catalog::BookGenre]);
+        typeRecord(form, records + stored++);
         form.TITLE_Leave();
         QApplication::processEvents();
         state.ResumeTiming();
         form.button1_Click();
         QApplication::processEvents(); // the collection view drawn again
+    }
+    state.counters["records"] = static_cast<double>(form.books.table(catalog::kBooks).rowCount());
+}
+
+// A shown window that opens catalog files as File > Open does.
+struct OpeningForm {
+    QtDesktop desktop;
+    Form1 form{desktop};
+    OpeningForm() {
+        form.show();
+        QApplication::processEvents();
+    }
+};
+
+void FirstStoreAfterOpen(benchmark::State& state) {
+    const qsizetype records = state.range(0);
+    const QString path = bench::catalogFile(records);
+    OpeningForm opening;
+    Form1& form = opening.form;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.openFileDialog1_FileOk(path);
+        QApplication::processEvents();
+        typeRecord(form, records);
+        state.ResumeTiming();
+        form.TITLE_Leave();
+        QApplication::processEvents();
+        form.button1_Click();
+        QApplication::processEvents();
     }
     state.counters["records"] = static_cast<double>(form.books.table(catalog::kBooks).rowCount());
 }
@@ -166,6 +210,20 @@ void UndoImport(benchmark::State& state) {
     }
 }
 
+void PickListsAfterOpen(benchmark::State& state) {
+    Form1& form = loadedForm(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The counts follow another catalog, as they did before the open.
+        const catalog::DataSet opened = form.books;
+        form.books = catalog::newCatalog();
+        form.setupcombos();
+        form.books = opened;
+        state.ResumeTiming();
+        form.setupcombos();
+    }
+}
+
 void SearchStep(benchmark::State& state) {
     Form1& form = loadedForm(state.range(0));
     form.button25_Click();
@@ -174,6 +232,16 @@ void SearchStep(benchmark::State& state) {
     for (auto _ : state)
         form.button26_Click();
     form.button27_Click();
+}
+
+// Five single runs at 100k and at 1M, for figures that take a catalog opened afresh.
+void afterOpenRuns(benchmark::internal::Benchmark* figure) {
+    figure->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
 }
 
 } // namespace
@@ -186,6 +254,8 @@ BENCHMARK(StoreRecord)
     ->Iterations(1)
     ->Repetitions(21)
     ->ReportAggregatesOnly(true);
+BENCHMARK(FirstStoreAfterOpen)->Apply(afterOpenRuns);
+BENCHMARK(PickListsAfterOpen)->Apply(afterOpenRuns);
 BENCHMARK(SearchStep)
     ->Arg(10000)
     ->Arg(100000)

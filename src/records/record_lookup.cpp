@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -90,14 +92,125 @@ void PickListCounts::update(const catalog::DataSet& catalog) {
         recount(catalog);
 }
 
+namespace {
+
+// The texts of a long column counted afresh: an open-addressed table whose texts are copied
+// once into one buffer, so that each row's text is compared with a copy close at hand rather
+// than with the text of whichever distant row offered it first, and no value costs an
+// allocation of its own. The slots are small and the hash is worked out inline, as a catalog
+// of a million records asks three times per row.
+class ColumnTally {
+public:
+    ColumnTally() : m_slots(kFirstSlots) {}
+
+    void add(QStringView text) {
+        const quint32 hash = hashOf(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.count == 0) {
+                slot = {hash, quint32(text.size()), m_texts.size(), 1};
+                m_texts.insert(m_texts.end(), text.utf16(), text.utf16() + text.size());
+                if (++m_used * 2 > m_slots.size())
+                    grow();
+                return;
+            }
+            if (slot.hash == hash && slot.length == quint32(text.size()) &&
+                (text.isEmpty() || std::memcmp(m_texts.data() + slot.start, text.utf16(),
+                                               size_t(text.size()) * sizeof(char16_t)) == 0)) {
+                ++slot.count;
+                return;
+            }
+        }
+    }
+
+    template <typename Visit> void forEach(Visit visit) const {
+        for (const Slot& slot : m_slots) {
+            if (slot.count > 0)
+                visit(QStringView(m_texts.data() + slot.start, qsizetype(slot.length)),
+                      qsizetype(slot.count));
+        }
+    }
+
+private:
+    static constexpr size_t kFirstSlots = 1024; // a power of two, as the mask needs
+
+    struct Slot {
+        quint32 hash = 0;
+        quint32 length = 0; // a cell's text is far shorter than 4 G characters
+        size_t start = 0;
+        size_t count = 0; // 0: a free slot
+    };
+
+    // Eight bytes at a time, each mixed in by a multiplication; the last mix spreads every
+    // byte over the low bits the mask keeps.
+    static quint32 hashOf(QStringView text) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.utf16());
+        size_t size = size_t(text.size()) * sizeof(char16_t);
+        quint64 hash = 0x9E3779B97F4A7C15ULL ^ size;
+        for (; size >= 8; size -= 8, bytes += 8) {
+            quint64 word = 0;
+            std::memcpy(&word, bytes, 8);
+            hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+            hash ^= hash >> 31;
+        }
+        quint64 last = 0;
+        if (size > 0) // an unset cell's view has no characters to point at
+            std::memcpy(&last, bytes, size);
+        hash = (hash ^ last) * 0x94D049BB133111EBULL;
+        return quint32(hash ^ (hash >> 32));
+    }
+
+    void grow() {
+        std::vector<Slot> slots(m_slots.size() * 2);
+        const size_t mask = slots.size() - 1;
+        for (const Slot& slot : m_slots) {
+            if (slot.count == 0)
+                continue;
+            size_t i = slot.hash & mask;
+            while (slots[i].count != 0)
+                i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        m_slots = std::move(slots);
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<char16_t> m_texts;
+    size_t m_used = 0;
+};
+
+} // namespace
+
+// "Books" is read once, the rows a few ahead of the counting fetched early, as a long
+// catalog's rows lie all over the memory; the counts then take each value once, with its
+// number of rows.
 void PickListCounts::recount(const catalog::DataSet& catalog) {
     using namespace catalog;
     for (Counts& list : m_lists) {
         list = Counts();
         list.counts.emplace(u" "_s, 1);
     }
-    for (const DataRow& row : catalog.table(kBooks).rows())
-        countRow(CatalogTable::Books, row, 1);
+    ColumnTally people;
+    ColumnTally genres;
+    const RowList& books = catalog.table(kBooks).rows();
+    constexpr qsizetype kAhead = 8;
+    constexpr int kRowLines = 6;
+    auto ahead = books.begin() + std::min(kAhead, books.size());
+    for (const DataRow& row : books) {
+        if (ahead != books.end()) {
+            // The three cells lie a few hundred bytes into a row of realistic texts.
+            const char* storage = static_cast<const char*>(ahead->storage());
+            for (int line = 0; line < kRowLines; ++line)
+                __builtin_prefetch(storage + line * 64);
+            ++ahead;
+        }
+        people.add(row.view(BookStar));
+        genres.add(row.view(BookGenre));
+        people.add(row.view(BookCoStar));
+    }
+    people.forEach([this](QStringView text, qsizetype rows) { count(List::People, text, rows); });
+    genres.forEach([this](QStringView text, qsizetype rows) { count(List::Genres, text, rows); });
     for (const DataRow& row : catalog.table(kPublishers).rows())
         countRow(CatalogTable::Publishers, row, 1);
     for (const DataRow& row : catalog.table(kStore).rows())

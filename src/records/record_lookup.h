@@ -8,13 +8,12 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
+#include "catalog/text_keys.h"
 
 #include <QStringList>
 
 #include <array>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace records {
 
@@ -85,17 +84,9 @@ public:
     QStringList values(List list) const;
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(QStringView text) const noexcept { return qHash(text); }
-    };
-    struct TextEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
-    };
     struct Counts {
-        std::unordered_map<QString, qsizetype, TextHash, TextEqual> counts;
-        std::unordered_set<QString, TextHash, TextEqual> touched; // crossed zero since taken
+        catalog::TextMap<qsizetype> counts;
+        catalog::TextSet touched; // crossed zero since taken
         bool whole = true;
     };
 

@@ -77,7 +77,7 @@ public:
         // here, at its first record, and not before (an empty catalog still reports).
         if (m_reportKey < 0)
             throw ReportError();
-        const qsizetype found = m_lookup->find(cells[m_reportKey].toString());
+        const qsizetype found = m_lookup->find(cells[m_reportKey]);
         return found < 0 ? kNoRating : m_side.row(found).view(m_ratingColumn);
     }
 

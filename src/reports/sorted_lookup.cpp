@@ -6,30 +6,33 @@
 namespace reports {
 
 // A report walks "Books" in title order, which is the order of "Rating": each title's walk
-// stops where the previous one did or on the next row. Two or three comparisons confirm it.
+// stops on the row after the previous stop, or on that stop again. As the table is in order, a
+// row whose key sorts before `key` tells that the walk passes every row up to it; only a walk
+// that stops on the previous stop itself needs the row before it to show that it gets there.
+// A key equal to the row's character for character needs no comparison under the culture.
 std::optional<qsizetype> SortedKeyLookup::findNearLastStop(QStringView key) {
     const qsizetype count = m_table.rowCount();
-    qsizetype stop = m_lastStop;
-    if (stop > 0 && !m_collation.less(keyAt(stop - 1), key))
-        return std::nullopt;
-    for (; stop <= m_lastStop + 1; ++stop) {
-        if (stop == count) {
-            m_lastStop = stop;
-            return -1;
+    bool passed = false; // the walk is known to pass every row before `stop`
+    for (qsizetype stop = m_lastStop; stop <= m_lastStop + 1; ++stop) {
+        const int order = stop == count        ? 1
+                          : keyAt(stop) == key ? 0
+                                               : m_collation.compare(keyAt(stop), key);
+        if (order < 0) {
+            passed = true;
+            continue;
         }
-        const int order = m_collation.compare(keyAt(stop), key);
-        if (order >= 0) {
-            m_lastStop = stop;
-            return order == 0 ? stop : -1;
-        }
+        if (!passed && stop > 0 && !m_collation.less(keyAt(stop - 1), key))
+            return std::nullopt;
+        m_lastStop = stop;
+        return order == 0 ? stop : -1;
     }
     return std::nullopt;
 }
 
-qsizetype SortedKeyLookup::find(const QString& key) {
-    const auto known = m_found.constFind(key);
-    if (known != m_found.cend())
-        return *known;
+qsizetype SortedKeyLookup::find(QStringView key) {
+    const auto known = m_found.find(key);
+    if (known != m_found.end())
+        return known->second;
     if (m_ordered) {
         if (const std::optional<qsizetype> near = findNearLastStop(key))
             return *near;
@@ -40,7 +43,7 @@ qsizetype SortedKeyLookup::find(const QString& key) {
     m_lastStop = stop;
     const qsizetype found =
         stop < m_table.rowCount() && m_collation.equal(keyAt(stop), key) ? stop : -1;
-    m_found.insert(key, found);
+    m_found.emplace(key.toString(), found);
     return found;
 }
 

@@ -8,8 +8,8 @@
 
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
+#include "catalog/text_keys.h"
 
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -24,7 +24,7 @@ public:
         : m_table(table), m_keyColumn(keyColumn), m_collation(collation) {}
 
     // The row the walk stops on if its key equals `key` under the collation, else -1.
-    qsizetype find(const QString& key);
+    qsizetype find(QStringView key);
 
 private:
     std::optional<qsizetype> findNearLastStop(QStringView key);
@@ -37,8 +37,9 @@ private:
     bool m_ordered = false;
     qsizetype m_lastStop = 0;
     // Keys that come in no order repeat (every record of one store asks for the same row);
-    // equal texts always get the same answer.
-    QHash<QString, qsizetype> m_found;
+    // equal texts always get the same answer. Only the answers of whole walks are kept: keys
+    // that come in order (the titles of a report) cost no copy each.
+    catalog::TextMap<qsizetype> m_found;
 };
 
 } // namespace reports

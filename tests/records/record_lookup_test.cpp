@@ -203,3 +203,35 @@ TEST(PickListCounts, FollowTheCatalogAsARebuildWould) {
         }
     }
 }
+
+// Counting afresh a catalog of many values, some offered by many rows and in both people
+// columns: each value's count is exact, so taking the rows away one by one, told, drops a
+// value from its list with the last row that offered it and not before.
+TEST(PickListCounts, CountsManyValuesAfreshExactly) {
+    DataSet catalog = newCatalog();
+    DataTable& books = catalog.table(kBooks);
+    for (int i = 0; i < 3000; ++i) {
+        const QString star = u"Star "_s + QString::number(i % 1700);
+        const QString costar = i % 3 == 0 ? u"Star "_s + QString::number(i % 900) : QString();
+        books.appendRow(rowFromTexts(
+            books, book(QString::number(i), star, costar, u"Genre "_s + QString::number(i % 9))));
+    }
+    PickListCounts counts;
+    std::array<QSet<QString>, 4> shown;
+    counts.update(catalog);
+    takeInto(counts, shown);
+    ASSERT_EQ(shown, rebuiltSets(catalog));
+    std::mt19937 random(29);
+    while (books.rowCount() > 0) {
+        const qsizetype at = qsizetype(random() % std::uint32_t(books.rowCount()));
+        const DataRow removed = std::as_const(books).row(at);
+        counts.beginChange(catalog);
+        books.removeRow(at);
+        counts.rowRemoved(CatalogTable::Books, removed);
+        counts.endChange(catalog);
+        if (books.rowCount() % 97 == 0) {
+            takeInto(counts, shown);
+            ASSERT_EQ(shown, rebuiltSets(catalog)) << books.rowCount() << " rows left";
+        }
+    }
+}
