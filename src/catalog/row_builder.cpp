@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "catalog/row_builder.h"
+
+#include "catalog/row_block.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace catalog {
+
+// The buffer is laid out as the finished block will be, with room for a few dense slots
+// before the texts; finish() moves the texts once if the slots need more or less room.
+
+namespace {
+using Block = DataRow::Block;
+constexpr qsizetype kBuilderSlots = 64;
+constexpr qsizetype kAdoptChars = 1 << 16;
+} // namespace
+
+RowBuilder::~RowBuilder() {
+    std::free(m_buffer);
+}
+
+void RowBuilder::start(qsizetype columnCount) {
+    // Only the cells the last row set need clearing, before the width changes.
+    for (const qsizetype c : std::as_const(m_setColumns))
+        m_cells[c] = Cell();
+    m_setColumns.clear();
+    m_cells.resize(columnCount);
+    m_used = 0;
+    m_lastColumn = -1;
+    m_inOrder = true;
+    if (m_buffer == nullptr) {
+        m_capacity = 0;
+        reserveChars(m_lastRowChars);
+    }
+}
+
+void RowBuilder::reserveChars(qsizetype count) {
+    if (count <= m_capacity)
+        return;
+    if (count > std::numeric_limits<qint32>::max())
+        rowTooLong();
+    const qsizetype capacity = std::max(count, std::min<qsizetype>(2 * m_capacity, INT32_MAX));
+    void* grown = std::realloc(m_buffer, Block::bytes(kBuilderSlots, capacity));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    m_buffer = static_cast<char*>(grown);
+    m_capacity = capacity;
+}
+
+QChar* RowBuilder::cellData() {
+    return reinterpret_cast<QChar*>(m_buffer + Block::bytes(kBuilderSlots, m_cellStart));
+}
+
+void RowBuilder::beginCell(qsizetype column) {
+    m_column = column;
+    m_cellStart = m_used;
+    if (column < m_lastColumn)
+        m_inOrder = false;
+    m_lastColumn = column;
+}
+
+void RowBuilder::append(QStringView text) {
+    reserveChars(m_used + text.size());
+    std::copy(text.utf16(), text.utf16() + text.size(),
+              reinterpret_cast<char16_t*>(m_buffer + Block::bytes(kBuilderSlots, m_used)));
+    m_used += text.size();
+}
+
+void RowBuilder::appendUtf8(const char* bytes, qsizetype size) {
+    // A byte never makes more than one UTF-16 unit; four bytes make two.
+    reserveChars(m_used + size);
+    auto* out = reinterpret_cast<char16_t*>(m_buffer + Block::bytes(kBuilderSlots, m_used));
+    char16_t* const begin = out;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char* const end = in + size;
+    while (in != end) {
+        // Plain ASCII, eight bytes at a time while it lasts.
+        while (end - in >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, sizeof word);
+            if ((word & 0x8080808080808080ULL) != 0)
+                break;
+            for (int i = 0; i < 8; ++i)
+                out[i] = in[i];
+            in += 8;
+            out += 8;
+        }
+        if (in == end)
+            break;
+        const unsigned lead = *in;
+        if (lead < 0x80) {
+            *out++ = static_cast<char16_t>(lead);
+            ++in;
+        } else if (lead < 0xE0) {
+            *out++ = static_cast<char16_t>(((lead & 0x1FU) << 6) | (in[1] & 0x3FU));
+            in += 2;
+        } else if (lead < 0xF0) {
+            *out++ = static_cast<char16_t>(((lead & 0x0FU) << 12) | ((in[1] & 0x3FU) << 6) |
+                                           (in[2] & 0x3FU));
+            in += 3;
+        } else {
+            const char32_t code = ((lead & 0x07U) << 18) | ((in[1] & 0x3FU) << 12) |
+                                  ((in[2] & 0x3FU) << 6) | (in[3] & 0x3FU);
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+            in += 4;
+        }
+    }
+    m_used += out - begin;
+}
+
+void RowBuilder::endCell() {
+    m_cells[m_column] = {m_cellStart, m_used - m_cellStart, true};
+    m_setColumns.append(m_column);
+}
+
+DataRow RowBuilder::finish() {
+    const qsizetype width = m_cells.size();
+    const auto* gathered =
+        reinterpret_cast<const char16_t*>(m_buffer + Block::bytes(kBuilderSlots, 0));
+    auto textOf = [&](qsizetype c) {
+        return QStringView(gathered + m_cells[c].start, m_cells[c].length);
+    };
+    if (!m_inOrder) {
+        std::sort(m_setColumns.begin(), m_setColumns.end());
+        return DataRow(makeBlock(width, m_setColumns, textOf));
+    }
+    // The texts already stand in column order. A row of ordinary size is copied into a block
+    // of exactly its size, so that rows lie packed in memory; a huge one keeps the buffer it
+    // was gathered in, resized in place, so that its text is never held twice.
+    const SlotLayout layout(m_setColumns);
+    const qsizetype words = layout.words();
+    const std::size_t textBytes = std::size_t(m_used) * sizeof(char16_t);
+    char* buffer = nullptr;
+    if (m_used < kAdoptChars) {
+        buffer = static_cast<char*>(std::malloc(Block::bytes(words, m_used)));
+        if (buffer == nullptr)
+            throw std::bad_alloc();
+        std::memcpy(buffer + Block::bytes(words, 0), gathered, textBytes);
+    } else {
+        buffer = m_buffer;
+        if (words > kBuilderSlots) {
+            buffer = static_cast<char*>(std::realloc(buffer, Block::bytes(words, m_used)));
+            if (buffer == nullptr)
+                throw std::bad_alloc();
+            m_buffer = buffer;
+        }
+        std::memmove(buffer + Block::bytes(words, 0), buffer + Block::bytes(kBuilderSlots, 0),
+                     textBytes);
+        if (void* shrunk = std::realloc(buffer, Block::bytes(words, m_used)))
+            buffer = static_cast<char*>(shrunk);
+        m_buffer = nullptr;
+    }
+    // The cells were gathered one after the other, so each one's text starts where the one
+    // before it ends, as the block's slots say.
+    Block* block = startBlock(buffer, width, m_setColumns, layout, m_used,
+                              [&](qsizetype c) { return m_cells[c].length; });
+    return DataRow(block);
+}
+
+} // namespace catalog
