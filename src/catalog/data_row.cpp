@@ -17,7 +17,8 @@ void rowTooLong() {
 using Block = DataRow::Block;
 
 DataRow::DataRow(qsizetype columnCount)
-    : d(makeBlock(columnCount, {}, [](qsizetype) { return QStringView(); })) {}
+    : d(makeBlock(
+          columnCount, {}, [](qsizetype) { return QStringView(); }, ownBlockMemory)) {}
 
 void DataRow::retain() const {
     if (d != nullptr)
@@ -25,8 +26,12 @@ void DataRow::retain() const {
 }
 
 void DataRow::release() {
-    if (d != nullptr && !d->ref.deref())
-        std::free(d);
+    if (d != nullptr && !d->ref.deref()) {
+        if (d->slab != 0)
+            RowSlab::of(d)->release();
+        else
+            std::free(d);
+    }
     d = nullptr;
 }
 
@@ -88,8 +93,9 @@ void DataRow::replaceCell(qsizetype column, QStringView text, bool set) {
         setColumns.insert(at, column);
     else if (!set && wasSet)
         setColumns.erase(at);
-    Block* block = makeBlock(std::max(cellCount(), column + 1), setColumns,
-                             [&](qsizetype c) { return c == column ? text : view(c); });
+    Block* block = makeBlock(
+        std::max(cellCount(), column + 1), setColumns,
+        [&](qsizetype c) { return c == column ? text : view(c); }, ownBlockMemory);
     release();
     d = block;
 }

@@ -29,6 +29,7 @@ struct DataRow::Block {
     qint32 slotCount; // dense: cells stored; sparse: pairs stored
     qint32 chars;
     qint32 sparse;
+    qint32 slab; // bytes from the start of the slab it stands in; 0 for a block of its own
 
     qint32* slotData() { return reinterpret_cast<qint32*>(this + 1); }
     const qint32* slotData() const { return reinterpret_cast<const qint32*>(this + 1); }
@@ -98,6 +99,7 @@ DataRow::Block* startBlock(void* memory, qsizetype width, const QList<qsizetype>
     block->sparse = layout.sparse ? 1 : 0;
     block->slotCount = qint32(layout.slotCount);
     block->chars = qint32(chars);
+    block->slab = 0;
     qint32* slot = block->slotData();
     qint32 end = 0;
     qsizetype next = 0; // dense: the next column without a slot yet
@@ -120,21 +122,56 @@ DataRow::Block* startBlock(void* memory, qsizetype width, const QList<qsizetype>
 
 [[noreturn]] void rowTooLong();
 
+// A large allocation that the rows a builder makes are cut from, one after the other, so that
+// reading a file costs one allocation per slab instead of one per row. It counts the blocks
+// in it (and the builder still cutting from it as one more), and goes when the last of them
+// goes: a row that outlives the others of its slab keeps the whole slab, which never holds
+// more than the read that filled it took.
+struct RowSlab {
+    // A slab of `bytes`, counted once for the one that asked.
+    static RowSlab* make(std::size_t bytes);
+    static RowSlab* of(DataRow::Block* block) {
+        return reinterpret_cast<RowSlab*>(reinterpret_cast<char*>(block) - block->slab);
+    }
+    void release() {
+        if (--live == 0)
+            destroy();
+    }
+    void destroy();
+
+    qsizetype live;
+    std::size_t bytes;
+    bool mapped;
+};
+
+// Room for one block: a slab's (see RowSlab) or an allocation of its own.
+struct BlockMemory {
+    void* memory = nullptr;
+    qint32 slab = 0; // as DataRow::Block::slab
+};
+
+inline BlockMemory ownBlockMemory(std::size_t bytes) {
+    void* memory = std::malloc(bytes);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return {memory, 0};
+}
+
 // Makes a block of `width` cells whose set cells are `setColumns` (ascending), each with
-// the text textOf(column) gives.
-template <typename TextOf>
-DataRow::Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf textOf) {
+// the text textOf(column) gives, in the memory allocate(bytes) gives.
+template <typename TextOf, typename Allocate>
+DataRow::Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf textOf,
+                          Allocate allocate) {
     qsizetype chars = 0;
     for (const qsizetype c : setColumns)
         chars += textOf(c).size();
     if (chars > std::numeric_limits<qint32>::max() || width > std::numeric_limits<qint32>::max())
         rowTooLong();
     const SlotLayout layout(setColumns);
-    void* memory = std::malloc(DataRow::Block::bytes(layout.words(), chars));
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    DataRow::Block* block = startBlock(memory, width, setColumns, layout, chars,
+    const BlockMemory memory = allocate(DataRow::Block::bytes(layout.words(), chars));
+    DataRow::Block* block = startBlock(memory.memory, width, setColumns, layout, chars,
                                        [&](qsizetype c) { return textOf(c).size(); });
+    block->slab = memory.slab;
     char16_t* text = block->text();
     for (const qsizetype c : setColumns) {
         const QStringView t = textOf(c);

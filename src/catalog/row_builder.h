@@ -5,10 +5,16 @@
 
 #include <QList>
 
+#include <cstddef>
+
 namespace catalog {
+
+struct BlockMemory;
+struct RowSlab;
 
 // Builds one row from cells given in any order, gathering their texts straight into the
 // row's own allocation: a row read from a file is made without a second copy of its texts.
+// The rows one builder makes are cut from slabs it allocates (see row_block.h).
 class RowBuilder {
 public:
     RowBuilder() = default;
@@ -38,6 +44,11 @@ private:
         bool set = false;
     };
     void reserveChars(qsizetype count);
+    // Room for a block of `bytes` in the current slab, or a new one; a block too large for
+    // slabs gets an allocation of its own.
+    BlockMemory blockMemory(std::size_t bytes);
+    RowSlab* m_slab = nullptr;
+    std::size_t m_slabUsed = 0;
     char* m_buffer = nullptr;
     qsizetype m_capacity = 0; // chars the buffer has room for
     qsizetype m_used = 0;     // chars gathered
