@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "catalog/culture_collation.h"
 #include "catalog/row_list.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace catalog {
 
@@ -33,9 +35,10 @@ public:
     // Rows, indexed from 0 in table order.
     qsizetype rowCount() const { return m_rows.size(); }
     const DataRow& row(qsizetype index) const;
-    // Writable access, to write to at once; the table forgets any order it knew of (see
-    // OrderMark) and what its searches kept of the rows near this one (see
-    // findTextInColumn), so a reference held across a search may leave that stale.
+    // Writable access, to write to at once: the order the table keeps count of (see
+    // keepOrder) is counted again around this row on its next use, and what its searches kept
+    // of the rows near this one (see findTextInColumn) is forgotten, so a reference held
+    // across either may leave them stale.
     DataRow& row(qsizetype index);
     const RowList& rows() const { return m_rows; }
     DataRow newRow() const { return DataRow(columnCount()); }
@@ -88,22 +91,23 @@ public:
     QString text(qsizetype row, QStringView column) const {
         return text(row, this->column(column));
     }
-    void setText(qsizetype row, qsizetype column, QStringView text) {
-        this->row(row).setText(column, text);
-    }
+    void setText(qsizetype row, qsizetype column, QStringView text);
 
-    // What the table knows of its own order: whether its rows stand sorted by one column
-    // under one collation, as last checked. Every change that could break the order clears
-    // it (removing a row cannot); the keyed insertion sets it, so that it can halve its
-    // search instead of scanning while the table is known to be in order.
-    struct OrderMark {
-        qsizetype column = -1; // -1: nothing known
-        QString collation;
-        bool sorted = false;
-        friend bool operator==(const OrderMark&, const OrderMark&) = default;
-    };
-    const OrderMark& orderMark() const { return m_order; }
-    void setOrderMark(const OrderMark& mark) const { m_order = mark; }
+    // Whether the rows stand in order by one column under one collation, kept up to date:
+    // from keepOrder on, the table counts the neighbouring rows out of that order, and each
+    // change compares only the rows it puts side by side (a removal from rows in order, none),
+    // so the keyed look-ups can halve their search while the count is nil without ever
+    // checking the whole table. The count travels with copies of the table, as undo restores
+    // them, but is no part of the table's value.
+    //
+    // Starts the count; one pass over the rows unless it is kept for that order already.
+    void keepOrder(qsizetype column, const CultureCollation& collation) const;
+    // The same for rows the caller vouches stand in that order, as a merge in key order leaves
+    // them: no pass.
+    void keepOrderOfSortedRows(qsizetype column, const CultureCollation& collation);
+    void forgetOrder() const { m_order = {}; }
+    // Whether the rows stand in that order, if the table keeps count of it, else nothing.
+    std::optional<bool> knownInOrder(qsizetype column, const CultureCollation& collation) const;
 
     friend bool operator==(const DataTable& a, const DataTable& b) {
         return a.m_name == b.m_name && a.m_columns == b.m_columns && a.m_rows == b.m_rows;
@@ -111,12 +115,25 @@ public:
 
 private:
     void checkRowIndex(qsizetype index, qsizetype limit) const;
+    // Order counting (see keepOrder). Pair p is rows p - 1 and p.
+    bool pairOutOfOrder(qsizetype pair) const;
+    // Adds (or with -1 takes away) pairs [first, last] that exist to the count.
+    void countPairs(qsizetype first, qsizetype last, int sign) const;
+    // Rows handed out for writing were taken out of the count: counts them again.
+    void settleOrder() const;
 
     QString m_name;
     QStringList m_columns;
     QHash<QString, qsizetype> m_columnIndex; // exact names, so adding and finding stay linear
     RowList m_rows;
-    mutable OrderMark m_order; // a cache, not part of the table's value
+    struct OrderCount {
+        qsizetype column = -1; // -1: no order is kept
+        std::optional<CultureCollation> collation;
+        qsizetype outOfOrder = 0;   // pairs whose second row sorts before the first
+        QList<qsizetype> unsettled; // pairs taken out of the count while written to
+    };
+    // Derived from the rows; filled in from const look-ups.
+    mutable OrderCount m_order;
 };
 
 // The look-up rule shared by tables and columns: exact, else the one case-insensitive match
