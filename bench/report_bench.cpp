@@ -49,12 +49,12 @@ const catalog::DataSet& catalogOf(qsizetype records) {
 }
 
 // All 22 fields, both rating look-ups. The side tables' order is forgotten before every
-// build, so each one pays for checking it as the first build after a change would.
+// build, so each one pays for checking it as a table that keeps no count of it would.
 void BM_ReportAllFields(benchmark::State& state) {
     const catalog::DataSet& catalog = catalogOf(state.range(0));
     for (auto _ : state) {
-        catalog.table(catalog::kRating).setOrderMark({});
-        catalog.table(catalog::kStore).setOrderMark({});
+        catalog.table(catalog::kRating).forgetOrder();
+        catalog.table(catalog::kStore).forgetOrder();
         catalog::DataSet report =
             reports::buildReport(catalog, reports::availableFields(), std::nullopt, collation());
         benchmark::DoNotOptimize(report);

@@ -2,9 +2,11 @@
 #include "catalog/catalog_schema.h"
 
 #include "catalog/dataset_xml.h"
+#include "catalog/keyed_insertion.h"
 
 #include <QDir>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +82,33 @@ const QList<CatalogTable>& catalogTables() {
     return order;
 }
 
+namespace {
+
+// The collation the keyed insertions and look-ups use by default, the user's; made once for
+// each locale the user has, since a catalog is made for every file opened.
+const CultureCollation& userCollation() {
+    static std::optional<CultureCollation> made;
+    const QLocale locale = collationLocale(QLocale());
+    if (!made || made->locale() != locale)
+        made.emplace(locale);
+    return *made;
+}
+
+// Every catalog table keeps count of its order by its key from the start, so that rows read
+// into it or stored later tell at once whether the look-ups may halve their search.
+void keepKeyOrder(DataSet& catalog) {
+    for (CatalogTable which : catalogTables()) {
+        const qsizetype found = catalog.findTable(tableName(which));
+        if (found < 0)
+            continue;
+        const DataTable& table = catalog.table(found);
+        if (const qsizetype column = table.findColumn(sortedKey(which).scanColumn); column >= 0)
+            table.keepOrder(column, userCollation());
+    }
+}
+
+} // namespace
+
 DataSet newCatalog() {
     DataSet catalog(kCatalogName.toString());
     for (CatalogTable which : catalogTables()) {
@@ -88,6 +117,7 @@ DataSet newCatalog() {
             table.addColumn(column);
         catalog.addTable(std::move(table));
     }
+    keepKeyOrder(catalog);
     return catalog;
 }
 
@@ -144,6 +174,8 @@ DataSet readCatalogFile(const QString& path) {
         return readDataSetXml(path, catalog);
     file.setName(catalog.name());
     file.setLocale(catalog.locale());
+    // Read in its own shape, the file's tables learn their order here, one pass each.
+    keepKeyOrder(file);
     return file;
 }
 

@@ -21,16 +21,10 @@ SortedKey sortedKey(CatalogTable table) {
 
 namespace {
 
+// A table whose order nobody has asked about yet is checked once; from then on it keeps count.
 bool knownSorted(const DataTable& table, qsizetype column, const CultureCollation& collation) {
-    const DataTable::OrderMark& mark = table.orderMark();
-    if (mark.column == column && mark.collation == collation.id())
-        return mark.sorted;
-    const auto& rows = table.rows();
-    bool sorted = true;
-    for (qsizetype i = 1; i < rows.size() && sorted; ++i)
-        sorted = !collation.less(rows[i].view(column), rows[i - 1].view(column));
-    table.setOrderMark({column, collation.id(), sorted});
-    return sorted;
+    table.keepOrder(column, collation);
+    return table.knownInOrder(column, collation).value_or(false);
 }
 
 // Eight bytes of `key` from `offset` on, big-endian, zero-padded past its end. Keys hold no
@@ -64,7 +58,6 @@ InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedK
                              const CultureCollation& collation) {
     const qsizetype scan = table.column(key.scanColumn);
     const qsizetype position = sortedScan(table, scan, row.view(scan), collation);
-    const DataTable::OrderMark order = table.orderMark();
 
     InsertionResult result{position, false};
     if (position < table.rowCount()) {
@@ -79,9 +72,6 @@ InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedK
         table.row(position) = row;
     else
         table.insertRow(position, row);
-    // A row placed where the scan stopped keeps a sorted table sorted, and an unsorted one
-    // stays as it was.
-    table.setOrderMark(order);
     return result;
 }
 
@@ -235,6 +225,7 @@ void SortedBatch::finish() {
 
     // The table's rows and the new ones go back into the table in one pass.
     const RowList old = m_table.rows();
+    m_table.forgetOrder(); // the merge below vouches for it
     m_table.clearRows();
     m_table.reserveRows(old.size() + qsizetype(m_rows.size()));
     // The key of one table row at a time: the merge walks the table once, in order.
@@ -270,7 +261,7 @@ void SortedBatch::finish() {
     while (i < old.size())
         m_table.appendRow(old[i++]);
 
-    m_table.setOrderMark({m_scan, m_collation.id(), true});
+    m_table.keepOrderOfSortedRows(m_scan, m_collation);
     m_rows.clear();
     m_keys.clear();
     m_keyBytes.clear();

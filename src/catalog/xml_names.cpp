@@ -27,7 +27,8 @@ bool isNameChar(char32_t c) {
 // Some parsers know only the older, narrower table of name characters (Qt's stream reader
 // refuses U+0132, for one), and a name we write must read back in them too, as it did in
 // this program's earlier versions. So a character beyond ASCII is written raw only if that
-// narrower table takes it; what it says is remembered per character.
+// narrower table takes it; what it says is remembered per character, without a lock, as the
+// table store is used from one thread (see data_set.h).
 bool parserAccepts(char16_t c, bool atStart) {
     static std::array<std::uint8_t, 0x10000> known{}; // bit 0: asked, bit 1: accepted
     const std::uint8_t shift = atStart ? 2 : 0;

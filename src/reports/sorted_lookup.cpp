@@ -38,8 +38,7 @@ qsizetype SortedKeyLookup::find(QStringView key) {
             return *near;
     }
     const qsizetype stop = catalog::sortedScan(m_table, m_keyColumn, key, m_collation);
-    const catalog::DataTable::OrderMark& mark = m_table.orderMark();
-    m_ordered = mark.sorted && mark.column == m_keyColumn && mark.collation == m_collation.id();
+    m_ordered = m_table.knownInOrder(m_keyColumn, m_collation).value_or(false);
     m_lastStop = stop;
     const qsizetype found =
         stop < m_table.rowCount() && m_collation.equal(keyAt(stop), key) ? stop : -1;

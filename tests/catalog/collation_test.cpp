@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace catalog;
 using namespace Qt::StringLiterals;
 
@@ -79,6 +81,40 @@ TEST(CultureCollation, SortKeysOrderAsTheComparison) {
         }
         EXPECT_TRUE(collation.less(u"", u"\x01"));
         EXPECT_TRUE(collation.equal(u"\x01", u"\x02"));
+    }
+}
+
+// Texts that part at plain ASCII characters are often compared without asking ICU for the
+// whole comparison: in cultures that join letters ("ch", "aa", "cs", "dd"), reorder them or
+// weigh accented ones as letters of their own, every comparison still agrees with the sort
+// keys. The texts share long beginnings and mix ASCII with other characters.
+TEST(CultureCollation, ComparisonsAgreeWithSortKeysWhereTextsPartAtAscii) {
+    const QStringList pieces = {u"a"_s, u"A"_s, u"b"_s, u"c"_s, u"h"_s,  u"ch"_s, u"z"_s,
+                                u"s"_s, u"y"_s, u"i"_s, u"v"_s, u"w"_s,  u"d"_s,  u"0"_s,
+                                u"9"_s, u" "_s, u"-"_s, u"'"_s, u"~"_s,  u"á"_s,  u"a\u0301"_s,
+                                u"å"_s, u"ö"_s, u"ß"_s, u"æ"_s, u"\t"_s, u"日"_s};
+    std::mt19937 random(11);
+    const auto randomText = [&](const QString& start) {
+        QString text = start;
+        for (std::uint32_t n = random() % 5; n > 0; --n)
+            text += pieces[qsizetype(random() % std::uint32_t(pieces.size()))];
+        return text;
+    };
+    for (const char16_t* culture :
+         {u"en_US", u"da_DK", u"cs_CZ", u"et_EE", u"sv_SE", u"lt_LT", u"is_IS", u"hu_HU", u"cy_GB",
+          u"tr_TR", u"es_ES", u"de_DE", u"fi_FI", u"ja_JP"}) {
+        const CultureCollation collation{QLocale(QString::fromUtf16(culture))};
+        for (int i = 0; i < 3000; ++i) {
+            const QString start = randomText(QString());
+            const QString a = randomText(start);
+            const QString b = randomText(start);
+            const int byKey = collation.sortKey(a).compare(collation.sortKey(b));
+            ASSERT_EQ(collation.compare(a, b), byKey < 0   ? -1
+                                               : byKey > 0 ? 1
+                                                           : 0)
+                << QString::fromUtf16(culture).toStdString() << ": " << a.toStdString() << " | "
+                << b.toStdString();
+        }
     }
 }
 

@@ -348,3 +348,50 @@ TEST(DataRow, SparseAndWideRowsKeepEveryCell) {
         EXPECT_FALSE(built.isSet(0));
     }
 }
+
+// The rows a builder makes are cut from shared slabs: they outlive the builder, the rows cut
+// beside them and the copies of their table, whatever order those go in.
+TEST(RowBuilder, RowsOutliveTheirBuilderAndTheRowsBesideThem) {
+    DataTable table(u"T"_s);
+    table.addColumn(u"A"_s);
+    table.addColumn(u"B"_s);
+    const QString huge(70000, u'h'); // too long for a slab
+    const auto textOf = [&](int i) {
+        return i == 5000 ? huge : QString(i % 50 + 1, QChar(u'a' + i % 26));
+    };
+    {
+        RowBuilder builder;
+        const auto cell = [&](qsizetype column, const QString& text) {
+            builder.beginCell(column);
+            builder.append(text);
+            builder.endCell();
+        };
+        for (int i = 0; i < 20000; ++i) {
+            builder.start(2);
+            if (i % 2 == 0) { // every other row given out of column order
+                cell(1, textOf(i));
+                cell(0, QString::number(i));
+            } else {
+                cell(0, QString::number(i));
+                cell(1, textOf(i));
+            }
+            table.appendRow(builder.finish());
+        }
+    }
+    const DataTable whole = table;
+    for (qsizetype i = table.rowCount() - 1; i >= 0; --i) {
+        if (i % 997 != 0 && i != 5000)
+            table.removeRow(i);
+    }
+    DataTable kept = table;
+    kept.setText(0, 1, u"written");
+    table = DataTable();
+    ASSERT_EQ(kept.rowCount(), 22);
+    for (qsizetype r = 0; r < kept.rowCount(); ++r) {
+        const int i = kept.text(r, 0).toInt();
+        EXPECT_EQ(kept.text(r, 1), r == 0 ? u"written"_s : textOf(i));
+        EXPECT_EQ(whole.text(i, 1), textOf(i));
+    }
+    for (int i = 0; i < 20000; i += 13)
+        EXPECT_EQ(whole.text(i, 0), QString::number(i));
+}

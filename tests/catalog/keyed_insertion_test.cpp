@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "catalog/dataset_xml.h"
 #include "catalog/keyed_insertion.h"
 #include "test_support.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 using namespace catalog;
 using test_support::collation;
@@ -227,6 +231,120 @@ TEST(KeyedInsertion, ABatchGivesWhatInsertingOneByOneGives) {
                 EXPECT_EQ(batched, one)
                     << QString::fromUtf16(culture).toStdString()
                     << (startSorted ? " sorted " : " unsorted ") << tableName(which).toStdString();
+            }
+        }
+    }
+}
+
+// The count a table keeps of its rows out of key order says what a check of every row says,
+// after rows appended, inserted and removed anywhere, the key written through the table or
+// through the row it hands out, another cell written, and a copy of an older table put back
+// as undo does. The tables stay short, so that they fall in and out of order often.
+TEST(KeyedInsertion, TheTableKnowsItsOrderThroughEveryChange) {
+    const auto inOrder = [](const DataTable& table) {
+        for (qsizetype i = 1; i < table.rowCount(); ++i) {
+            if (collation().less(table.row(i).view(0), table.row(i - 1).view(0)))
+                return false;
+        }
+        return true;
+    };
+    const QStringList keys = {u""_s,  u"a"_s,  u"A"_s, u"\u00E1"_s, u"b"_s,
+                              u"B"_s, u"ab"_s, u"-"_s, u"c"_s,      u"c"_s};
+    for (const unsigned seed : {1U, 2U, 3U, 4U, 5U, 6U}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        DataTable table(u"T"_s);
+        table.addColumn(u"Key"_s);
+        table.addColumn(u"Other"_s);
+        table.keepOrder(0, collation());
+        QList<std::pair<DataTable, bool>> saved;
+        int seenInOrder = 0;
+        for (int step = 0; step < 800; ++step) {
+            const QString key = keys[qsizetype(random() % std::uint32_t(keys.size()))];
+            const qsizetype count = table.rowCount();
+            const qsizetype at = count == 0 ? 0 : qsizetype(random() % std::uint32_t(count));
+            DataRow row = table.newRow();
+            row.setText(0, key);
+            switch (count > 5 ? 3 : random() % 9) {
+            case 0:
+                table.appendRow(row);
+                break;
+            case 1:
+                table.insertRow(sortedScan(table, 0, key, collation()), row);
+                break;
+            case 2:
+                table.insertRow(count == 0 ? 0 : at + qsizetype(random() % 2), row);
+                break;
+            case 3:
+                if (count > 0)
+                    table.removeRow(at);
+                break;
+            case 4:
+                if (count > 0)
+                    table.setText(at, 0, key);
+                break;
+            case 5:
+                if (count > 0)
+                    table.row(at).setText(0, key);
+                break;
+            case 6:
+                if (count > 0)
+                    table.row(at) = row;
+                break;
+            case 7:
+                if (count > 0)
+                    table.setText(at, 1, key);
+                break;
+            default:
+                if (saved.isEmpty() || random() % 2 == 0)
+                    saved.append({table, inOrder(table)});
+                else
+                    table = saved[qsizetype(random() % std::uint32_t(saved.size()))].first;
+            }
+            const bool expected = inOrder(table);
+            ASSERT_EQ(table.knownInOrder(0, collation()), std::optional(expected))
+                << "step " << step;
+            seenInOrder += expected ? 1 : 0;
+        }
+        // Both states came up, and the copies kept theirs through the changes to the table.
+        EXPECT_GT(seenInOrder, 50);
+        EXPECT_LT(seenInOrder, 750);
+        for (const auto& [copy, expected] : saved)
+            EXPECT_EQ(copy.knownInOrder(0, collation()), std::optional(expected));
+    }
+    // An order under another collation, or by another column, is not known.
+    DataTable table(u"T"_s);
+    table.addColumn(u"Key"_s);
+    table.keepOrder(0, collation());
+    EXPECT_EQ(table.knownInOrder(0, CultureCollation(QLocale(u"sv_SE"_s))), std::nullopt);
+    EXPECT_EQ(table.knownInOrder(1, collation()), std::nullopt);
+}
+
+// A catalog read from a file knows the order of its keyed tables, in order or not, whether
+// the file has the catalog's shape or is read again into it: the first look-up checks none.
+TEST(KeyedInsertion, AReadCatalogKnowsItsOrder) {
+    QTemporaryDir dir;
+    for (const bool booksOnly : {false, true}) {
+        for (const bool sorted : {false, true}) {
+            SCOPED_TRACE(std::to_string(booksOnly) + std::to_string(sorted));
+            DataSet catalog = newCatalog();
+            DataTable& books = catalog.table(kBooks);
+            for (const QString& title : {u"Alien"_s, u"Heat"_s, u"Brazil"_s, u"Zelig"_s}) {
+                if (sorted)
+                    insertCatalogRow(catalog, CatalogTable::Books, book(title, title), collation());
+                else
+                    books.appendRow(rowFromTexts(books, book(title, title)));
+            }
+            DataSet file(catalog.name());
+            if (booksOnly)
+                file.addTable(books);
+            const QString path = dir.filePath(u"c.dvd"_s);
+            writeDataSetXml(booksOnly ? file : catalog, path);
+            const DataSet read = readCatalogFile(path);
+            const CultureCollation user;
+            for (const QStringView name : {kBooks, kRating, kStore}) {
+                const bool expected = sorted || name != kBooks;
+                EXPECT_EQ(read.table(name).knownInOrder(0, user), std::optional(expected));
             }
         }
     }

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Private to the table store: how a row's block is laid out, and the one place its slots are
+// written, whoever makes the block.
+//
+// The block: a header, then the slots, then the texts of the set cells in column order, one
+// after the other. Dense slots hold, for every column up to the last set one, the end of its
+// text (an unset cell stores -(end + 1), the end of the text before it); sparse slots hold
+// (column, end) pairs for the set cells only. Whichever form is smaller is used.
+
+#include "catalog/data_row.h"
+
+#include <QAtomicInt>
+#include <QList>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace catalog {
+
+struct DataRow::Block {
+    QAtomicInt ref;
+    qint32 width;
+    qint32 slotCount; // dense: cells stored; sparse: pairs stored
+    qint32 chars;
+    qint32 sparse;
+    qint32 slab; // bytes from the start of the slab it stands in; 0 for a block of its own
+
+    qint32* slotData() { return reinterpret_cast<qint32*>(this + 1); }
+    const qint32* slotData() const { return reinterpret_cast<const qint32*>(this + 1); }
+    qsizetype slotWords() const { return sparse ? 2 * qsizetype(slotCount) : qsizetype(slotCount); }
+    char16_t* text() { return reinterpret_cast<char16_t*>(slotData() + slotWords()); }
+    const char16_t* text() const {
+        return reinterpret_cast<const char16_t*>(slotData() + slotWords());
+    }
+    static std::size_t bytes(qsizetype slotWords, qsizetype chars) {
+        return sizeof(Block) + std::size_t(slotWords) * sizeof(qint32) +
+               std::size_t(chars) * sizeof(char16_t);
+    }
+
+    // Where the text of `column` stands, or start = -1 for an unset cell.
+    std::pair<qsizetype, qsizetype> span(qsizetype column) const {
+        const qint32* s = slotData();
+        if (sparse == 0) {
+            if (column >= slotCount || s[column] < 0)
+                return {-1, -1};
+            const qsizetype from = column == 0 ? 0 : decode(s[column - 1]);
+            return {from, s[column]};
+        }
+        const qsizetype pair = firstPairFrom(column);
+        if (pair == slotCount || s[2 * pair] != column)
+            return {-1, -1};
+        return {pair == 0 ? 0 : s[2 * pair - 1], s[2 * pair + 1]};
+    }
+    // Sparse: the first (column, end) pair whose column is `column` or later, else slotCount.
+    qsizetype firstPairFrom(qsizetype column) const {
+        const qint32* s = slotData();
+        qsizetype low = 0;
+        qsizetype high = slotCount;
+        while (low < high) {
+            const qsizetype mid = (low + high) / 2;
+            if (s[2 * mid] < column)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    }
+    static qsizetype decode(qint32 stored) { return stored >= 0 ? stored : -(stored + 1); }
+};
+
+// The slots a row with set cells `setColumns` (ascending) needs, in the smaller form.
+struct SlotLayout {
+    explicit SlotLayout(const QList<qsizetype>& setColumns)
+        : denseWords(setColumns.isEmpty() ? 0 : setColumns.last() + 1),
+          sparse(2 * setColumns.size() < denseWords),
+          slotCount(sparse ? setColumns.size() : denseWords) {}
+    qsizetype words() const { return sparse ? 2 * slotCount : slotCount; }
+
+    qsizetype denseWords;
+    bool sparse;
+    qsizetype slotCount; // dense: cells; sparse: pairs
+};
+
+// Makes a block in `memory` (Block::bytes(layout.words(), chars) of it) whose set cells are
+// `setColumns` (ascending), the text of each lengthOf(column) long; the texts themselves are
+// the caller's to put at block->text(), packed in column order.
+template <typename LengthOf>
+DataRow::Block* startBlock(void* memory, qsizetype width, const QList<qsizetype>& setColumns,
+                           const SlotLayout& layout, qsizetype chars, LengthOf lengthOf) {
+    auto* block = static_cast<DataRow::Block*>(memory);
+    new (&block->ref) QAtomicInt(1);
+    block->width = qint32(width);
+    block->sparse = layout.sparse ? 1 : 0;
+    block->slotCount = qint32(layout.slotCount);
+    block->chars = qint32(chars);
+    block->slab = 0;
+    qint32* slot = block->slotData();
+    qint32 end = 0;
+    qsizetype next = 0; // dense: the next column without a slot yet
+    for (const qsizetype c : setColumns) {
+        if (!layout.sparse) {
+            for (; next < c; ++next)
+                slot[next] = -(end + 1);
+            ++next;
+        }
+        end += qint32(lengthOf(c));
+        if (layout.sparse) {
+            *slot++ = qint32(c);
+            *slot++ = end;
+        } else {
+            slot[c] = end;
+        }
+    }
+    return block;
+}
+
+[[noreturn]] void rowTooLong();
+
+// A large allocation that the rows a builder makes are cut from, one after the other, so that
+// reading a file costs one allocation per slab instead of one per row. It counts the blocks
+// in it (and the builder still cutting from it as one more), and goes when the last of them
+// goes: a row that outlives the others of its slab keeps the whole slab, which never holds
+// more than the read that filled it took.
+struct RowSlab {
+    // A slab of `bytes`, counted once for the one that asked.
+    static RowSlab* make(std::size_t bytes);
+    static RowSlab* of(DataRow::Block* block) {
+        return reinterpret_cast<RowSlab*>(reinterpret_cast<char*>(block) - block->slab);
+    }
+    void release() {
+        if (--live == 0)
+            destroy();
+    }
+    void destroy();
+
+    qsizetype live;
+    std::size_t bytes;
+    bool mapped;
+};
+
+// Room for one block: a slab's (see RowSlab) or an allocation of its own.
+struct BlockMemory {
+    void* memory = nullptr;
+    qint32 slab = 0; // as DataRow::Block::slab
+};
+
+inline BlockMemory ownBlockMemory(std::size_t bytes) {
+    void* memory = std::malloc(bytes);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return {memory, 0};
+}
+
+// Makes a block of `width` cells whose set cells are `setColumns` (ascending), each with
+// the text textOf(column) gives, in the memory allocate(bytes) gives.
+template <typename TextOf, typename Allocate>
+DataRow::Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf textOf,
+                          Allocate allocate) {
+    qsizetype chars = 0;
+    for (const qsizetype c : setColumns)
+        chars += textOf(c).size();
+    if (chars > std::numeric_limits<qint32>::max() || width > std::numeric_limits<qint32>::max())
+        rowTooLong();
+    const SlotLayout layout(setColumns);
+    const BlockMemory memory = allocate(DataRow::Block::bytes(layout.words(), chars));
+    DataRow::Block* block = startBlock(memory.memory, width, setColumns, layout, chars,
+                                       [&](qsizetype c) { return textOf(c).size(); });
+    block->slab = memory.slab;
+    char16_t* text = block->text();
+    for (const qsizetype c : setColumns) {
+        const QStringView t = textOf(c);
+        text = std::copy(t.utf16(), t.utf16() + t.size(), text);
+    }
+    return block;
+}
+
+} // namespace catalog

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "catalog/data_row.h"
+
+#include <QList>
+
+#include <cstddef>
+
+namespace catalog {
+
+struct BlockMemory;
+struct RowSlab;
+
+// Builds one row from cells given in any order, gathering their texts straight into the
+// row's own allocation: a row read from a file is made without a second copy of its texts.
+// The rows one builder makes are cut from slabs it allocates (see row_block.h).
+class RowBuilder {
+public:
+    RowBuilder() = default;
+    RowBuilder(const RowBuilder&) = delete;
+    RowBuilder& operator=(const RowBuilder&) = delete;
+    ~RowBuilder();
+
+    // Starts a row of `columnCount` unset cells.
+    void start(qsizetype columnCount);
+    bool isSet(qsizetype column) const { return m_cells[column].set; }
+    // Starts the text of one cell; the cell is set, to "" until text is appended.
+    void beginCell(qsizetype column);
+    void append(QStringView text);
+    // The same from UTF-8 that is known to be well formed, decoded straight into the row.
+    void appendUtf8(const char* bytes, qsizetype size);
+    // The text appended to the current cell so far, writable in place, and a way to shorten it.
+    QChar* cellData();
+    qsizetype cellLength() const { return m_used - m_cellStart; }
+    void truncateCell(qsizetype length) { m_used = m_cellStart + length; }
+    void endCell();
+    DataRow finish();
+
+private:
+    struct Cell {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        bool set = false;
+    };
+    void reserveChars(qsizetype count);
+    // Room for a block of `bytes` in the current slab, or a new one; a block too large for
+    // slabs gets an allocation of its own.
+    BlockMemory blockMemory(std::size_t bytes);
+    RowSlab* m_slab = nullptr;
+    std::size_t m_slabUsed = 0;
+    char* m_buffer = nullptr;
+    qsizetype m_capacity = 0; // chars the buffer has room for
+    qsizetype m_used = 0;     // chars gathered
+    qsizetype m_cellStart = 0;
+    qsizetype m_column = -1;
+    qsizetype m_lastColumn = -1; // the last cell begun, to tell whether cells came in order
+    bool m_inOrder = true;
+    qsizetype m_lastRowChars = 64;
+    QList<Cell> m_cells;
+    QList<qsizetype> m_setColumns; // in the order they were given
+};
+
+} // namespace catalog
