@@ -3,12 +3,8 @@
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
-#include <unicode/uset.h>
 
-#include <algorithm>
 #include <stdexcept>
-#include <utility>
-#include <vector>
 
 namespace catalog {
 
@@ -43,73 +39,6 @@ std::shared_ptr<UCollator> openCollator(const QLocale& locale) {
     return std::shared_ptr<UCollator>(collator, ucol_close);
 }
 
-bool isPrintableAscii(UChar32 c) {
-    return c >= 0x20 && c <= 0x7E;
-}
-
-// Whether the set holds a printable ASCII character, alone or in a string.
-bool holdsAscii(const USet* set) {
-    for (int32_t item = 0; item < uset_getItemCount(set); ++item) {
-        UChar32 first = 0;
-        UChar32 last = -1;
-        std::array<UChar, 64> text{};
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length =
-            uset_getItem(set, item, &first, &last, text.data(), int32_t(text.size()), &status);
-        if (U_FAILURE(status) || (length == 0 && first <= 0x7E && last >= 0x20) ||
-            std::any_of(text.cbegin(), text.cbegin() + length, isPrintableAscii))
-            return true;
-    }
-    return false;
-}
-
-// Whether the collation weighs some printable ASCII character otherwise than by one weight
-// of its own: together with a neighbour (a contraction such as "ch" in Czech or "aa" in
-// Danish, or a weight that depends on the character before), or as several.
-bool joinsAscii(const UCollator* collator) {
-    UErrorCode status = U_ZERO_ERROR;
-    using Set = std::unique_ptr<USet, decltype(&uset_close)>;
-    const Set contractions(uset_openEmpty(), uset_close);
-    const Set expansions(uset_openEmpty(), uset_close);
-    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
-                                      &status);
-    return U_FAILURE(status) || holdsAscii(contractions.get()) || holdsAscii(expansions.get());
-}
-
-// Two texts that are equal up to two printable ASCII characters of different first-level
-// weights compare as those weights do, whatever follows, as long as the collation weighs
-// each such character on its own: the ranks of those weights, 1 up, settle most comparisons
-// of titles without asking ICU.
-std::shared_ptr<const std::array<quint8, 128>> asciiRanks(const UCollator* collator) {
-    if (joinsAscii(collator))
-        return nullptr;
-    std::vector<std::pair<std::string, char16_t>> weights; // first level of the sort key
-    for (char16_t c = 0x20; c <= 0x7E; ++c) {
-        std::array<uint8_t, 64> key{};
-        const int32_t length = ucol_getSortKey(collator, &c, 1, key.data(), int32_t(key.size()));
-        if (length <= 0 || length > int32_t(key.size()))
-            return nullptr;
-        const auto end = std::find(key.cbegin(), key.cbegin() + length, 1); // level separator
-        if (end == key.cbegin())
-            return nullptr; // ignored at the first level
-        weights.emplace_back(std::string(key.cbegin(), end), c);
-    }
-    std::sort(weights.begin(), weights.end());
-    auto ranks = std::make_shared<std::array<quint8, 128>>();
-    ranks->fill(0);
-    quint8 rank = 0;
-    for (std::size_t i = 0; i < weights.size(); ++i) {
-        // A weight that begins another would compare by what follows it.
-        if (i > 0 && weights[i].first != weights[i - 1].first &&
-            weights[i].first.starts_with(weights[i - 1].first))
-            return nullptr;
-        if (i == 0 || weights[i].first != weights[i - 1].first)
-            ++rank;
-        (*ranks)[weights[i].second] = rank;
-    }
-    return ranks;
-}
-
 // Sort keys of every non-empty text start with this byte, so that the empty text (whose key
 // is empty) sorts before all of them, also before texts of ignorable characters only.
 constexpr char kNonEmptyMark = '\x01';
@@ -125,28 +54,14 @@ QLocale collationLocale(const QLocale& locale) {
 CultureCollation::CultureCollation() : CultureCollation(QLocale()) {}
 
 CultureCollation::CultureCollation(const QLocale& locale)
-    : m_locale(collationLocale(locale)), m_collator(openCollator(m_locale)),
-      m_asciiRanks(asciiRanks(m_collator.get())) {}
+    : m_locale(collationLocale(locale)), m_collator(openCollator(m_locale)) {}
 
 int CultureCollation::compare(QStringView a, QStringView b) const {
     if (a.isEmpty() || b.isEmpty())
         return int(!a.isEmpty()) - int(!b.isEmpty());
-    const qsizetype common = std::min(a.size(), b.size());
-    qsizetype at = 0;
-    while (at < common && a[at] == b[at])
-        ++at;
-    if (at == common && a.size() == b.size())
+    // Neighbours in a sorted table often hold the same text; ICU need not see those.
+    if (a == b)
         return 0;
-    if (at < common && m_asciiRanks) {
-        const char16_t x = a[at].unicode();
-        const char16_t y = b[at].unicode();
-        if (x < 128 && y < 128) {
-            const quint8 rankX = (*m_asciiRanks)[x];
-            const quint8 rankY = (*m_asciiRanks)[y];
-            if (rankX != 0 && rankY != 0 && rankX != rankY)
-                return rankX < rankY ? -1 : 1;
-        }
-    }
     const UCollationResult order =
         ucol_strcoll(m_collator.get(), utf16(a), int32_t(a.size()), utf16(b), int32_t(b.size()));
     return order == UCOL_LESS ? -1 : order == UCOL_GREATER ? 1 : 0;

@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -53,9 +52,6 @@ public:
 private:
     QLocale m_locale;
     std::shared_ptr<UCollator> m_collator; // only read once made, so copies may share it
-    // The rank of each printable ASCII character by its first-level weight, 0 for the others;
-    // none when the collation may weigh such a character together with its neighbour.
-    std::shared_ptr<const std::array<quint8, 128>> m_asciiRanks;
 };
 
 // The locale whose collation the program uses for `locale`. The C/POSIX locale of a bare

@@ -84,11 +84,10 @@ TEST(CultureCollation, SortKeysOrderAsTheComparison) {
     }
 }
 
-// Texts that part at plain ASCII characters are often compared without asking ICU for the
-// whole comparison: in cultures that join letters ("ch", "aa", "cs", "dd"), reorder them or
-// weigh accented ones as letters of their own, every comparison still agrees with the sort
-// keys. The texts share long beginnings and mix ASCII with other characters.
-TEST(CultureCollation, ComparisonsAgreeWithSortKeysWhereTextsPartAtAscii) {
+// Comparisons and sort keys agree, equal texts included, also in cultures that join letters
+// ("ch", "aa", "cs", "dd"), reorder them or weigh accented ones as letters of their own. The
+// texts share long beginnings and mix ASCII with other characters.
+TEST(CultureCollation, ComparisonsAgreeWithSortKeys) {
     const QStringList pieces = {u"a"_s, u"A"_s, u"b"_s, u"c"_s, u"h"_s,  u"ch"_s, u"z"_s,
                                 u"s"_s, u"y"_s, u"i"_s, u"v"_s, u"w"_s,  u"d"_s,  u"0"_s,
                                 u"9"_s, u" "_s, u"-"_s, u"'"_s, u"~"_s,  u"á"_s,  u"a\u0301"_s,
@@ -96,7 +95,7 @@ TEST(CultureCollation, ComparisonsAgreeWithSortKeysWhereTextsPartAtAscii) {
     std::mt19937 random(11);
     const auto randomText = [&](const QString& start) {
         QString text = start;
-        for (std::uint32_t n = random() % 5; n > 0; --n)
+        for (auto n = random() % 5; n > 0; --n)
             text += pieces[qsizetype(random() % std::uint32_t(pieces.size()))];
         return text;
     };
