@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -66,18 +65,9 @@ void BM_DeepCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_DeepCopy)->Arg(100000)->Unit(benchmark::kNanosecond);
 
-// The Books table of a generated catalog of `records`, made once per size.
-const catalog::DataSet& generated(qsizetype records) {
-    static std::map<qsizetype, catalog::DataSet> made;
-    auto it = made.find(records);
-    if (it == made.end())
-        it = made.emplace(records, bench::makeCatalog(records)).first;
-    return it->second;
-}
-
 // What the grid's snapshot costs the next stored record: a deep copy, then one row written.
 void BM_WriteAfterSnapshot(benchmark::State& state) {
-    catalog::DataSet live = generated(state.range(0));
+    catalog::DataSet live = bench::generatedCatalog(state.range(0));
     for (auto _ : state) {
         const catalog::DataSet snapshot = live;
         live.table(0).setText(state.range(0) / 2, catalog::BookTitle, u"Changed"_s);
@@ -89,7 +79,7 @@ BENCHMARK(BM_WriteAfterSnapshot)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMi
 // One step of the search bar for `wanted`, which no record has in `column`: the whole of
 // Books, with what the steps before kept of the column.
 void searchStep(benchmark::State& state, qsizetype column, const QString& wanted) {
-    const catalog::DataTable& books = generated(state.range(0)).table(0);
+    const catalog::DataTable& books = bench::generatedCatalog(state.range(0)).table(0);
     for (auto _ : state) {
         const auto found = records::findNextMatch(books, column, wanted, -1);
         benchmark::DoNotOptimize(found);
@@ -110,7 +100,7 @@ BENCHMARK(BM_ColumnScanOneLength)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The first step after every chunk of rows was written to: each row is measured again.
 void BM_ColumnScanFirst(benchmark::State& state) {
-    catalog::DataTable books = generated(state.range(0)).table(0);
+    catalog::DataTable books = bench::generatedCatalog(state.range(0)).table(0);
     const QString wanted = u"no such title"_s;
     for (auto _ : state) {
         state.PauseTiming();
@@ -125,7 +115,7 @@ BENCHMARK(BM_ColumnScanFirst)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilli
 
 // The same scan with any test of the text: every row is read.
 void BM_ColumnScanAnyTest(benchmark::State& state) {
-    const catalog::DataTable& books = generated(state.range(0)).table(0);
+    const catalog::DataTable& books = bench::generatedCatalog(state.range(0)).table(0);
     const QString wanted = u"no such title"_s;
     for (auto _ : state) {
         const qsizetype found = books.findInColumn(

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -203,6 +204,14 @@ catalog::DataSet makeCatalog(qsizetype records, unsigned seed) {
                                    u"3/14/2026 10:15:00 AM"_s),
                          collation);
     return set;
+}
+
+const catalog::DataSet& generatedCatalog(qsizetype records) {
+    static std::map<qsizetype, catalog::DataSet> made;
+    auto it = made.find(records);
+    if (it == made.end())
+        it = made.emplace(records, makeCatalog(records)).first;
+    return it->second;
 }
 
 } // namespace bench

@@ -16,4 +16,7 @@ QStringList bookTexts(qsizetype index, unsigned seed = 1);
 // A catalog of `records` books in title order, with studios, stores, reviews and loans.
 catalog::DataSet makeCatalog(qsizetype records, unsigned seed = 1);
 
+// makeCatalog(records), made once per size and kept for the rest of the run.
+const catalog::DataSet& generatedCatalog(qsizetype records);
+
 } // namespace bench

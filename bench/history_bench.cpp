@@ -19,21 +19,11 @@
 
 #include <malloc.h>
 
-#include <map>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr qsizetype kMillion = 1000000;
-
-const catalog::DataSet& generated(qsizetype records) {
-    static std::map<qsizetype, catalog::DataSet> made;
-    auto it = made.find(records);
-    if (it == made.end())
-        it = made.emplace(records, bench::makeCatalog(records)).first;
-    return it->second;
-}
 
 const catalog::CultureCollation& collation() {
     static const catalog::CultureCollation c(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -54,46 +44,44 @@ void storeRecord(catalog::DataSet& set, const QStringList& texts) {
                      collation());
 }
 
-void RecordStep(benchmark::State& state) {
-    catalog::DataSet set = generated(state.range(0));
+// What one stored record costs the history: recording its step, undoing it or redoing it; the
+// store itself and the steps before the timed one are not timed.
+enum class Timed { Record, Undo, Redo };
+
+void storedRecordStep(benchmark::State& state, Timed timed) {
+    catalog::DataSet set = bench::generatedCatalog(state.range(0));
     catalog::CatalogHistory history;
     qsizetype stored = 0;
     for (auto _ : state) {
         state.PauseTiming();
         history.beginStep(set, u"Add"_s);
         storeRecord(set, bench::bookTexts(state.range(0) + stored++, 7));
-        state.ResumeTiming();
+        if (timed == Timed::Record) {
+            state.ResumeTiming();
+            history.endStep(set);
+            continue;
+        }
         history.endStep(set);
+        if (timed == Timed::Redo)
+            history.undo(set);
+        state.ResumeTiming();
+        if (timed == Timed::Undo)
+            history.undo(set);
+        else
+            history.redo(set);
     }
+}
+
+void RecordStep(benchmark::State& state) {
+    storedRecordStep(state, Timed::Record);
 }
 
 void UndoStoredRecord(benchmark::State& state) {
-    catalog::DataSet set = generated(state.range(0));
-    catalog::CatalogHistory history;
-    qsizetype stored = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        history.beginStep(set, u"Add"_s);
-        storeRecord(set, bench::bookTexts(state.range(0) + stored++, 7));
-        history.endStep(set);
-        state.ResumeTiming();
-        history.undo(set);
-    }
+    storedRecordStep(state, Timed::Undo);
 }
 
 void RedoStoredRecord(benchmark::State& state) {
-    catalog::DataSet set = generated(state.range(0));
-    catalog::CatalogHistory history;
-    qsizetype stored = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        history.beginStep(set, u"Add"_s);
-        storeRecord(set, bench::bookTexts(state.range(0) + stored++, 7));
-        history.endStep(set);
-        history.undo(set);
-        state.ResumeTiming();
-        history.redo(set);
-    }
+    storedRecordStep(state, Timed::Redo);
 }
 
 // Every imported record goes into Books and Rating in key order, as the version-1 import
@@ -115,7 +103,7 @@ void import(catalog::DataSet& set, qsizetype rows) {
 void importStep(benchmark::State& state, bool timeUndo) {
     for (auto _ : state) {
         state.PauseTiming();
-        catalog::DataSet set = generated(kMillion);
+        catalog::DataSet set = bench::generatedCatalog(kMillion);
         catalog::CatalogHistory history;
         history.beginStep(set, u"Import"_s);
         import(set, state.range(0));
@@ -157,7 +145,7 @@ double heapMiB() {
 // one without; the copies are kept until both are measured.
 void StepMemory(benchmark::State& state) {
     const qsizetype steps = state.range(0);
-    const catalog::DataSet& base = generated(kMillion);
+    const catalog::DataSet& base = bench::generatedCatalog(kMillion);
     for (auto _ : state) {
         const auto storeAll = [&](catalog::DataSet& set, catalog::CatalogHistory* history) {
             const double before = heapMiB();

@@ -133,43 +133,39 @@ void FirstStoreAfterOpen(benchmark::State& state) {
 
 // Stores one record as StoreRecord does, untimed.
 void storeOne(Form1& form, qsizetype records, qsizetype& stored) {
-    form.menuItem8_Click();
-    const QStringList texts = bench::bookTexts(records + stored++, 7);
-    form.TITLE->setText(texts[catalog::BookTitle]);
-    form.ISBN->setText(texts[catalog::BookId]);
-    form.AUTHOR->setEditText(texts[catalog::BookStar]);
-    form.PUBLISHER->setEditText(texts[catalog::BookStudio]);
-    form.STORE->setEditText(texts[catalog::BookStore]);
+    typeRecord(form, records + stored++);
     form.button1_Click();
     QApplication::processEvents();
 }
 
-void UndoStore(benchmark::State& state) {
+// Undoing a stored record, or (`redo`) storing it again after an undo; the store and the undo
+// before a redo are not timed.
+void undoneStore(benchmark::State& state, bool redo) {
     const qsizetype records = state.range(0);
     Form1& form = loadedForm(records);
     qsizetype& stored = loadedForms()[records]->stored;
     for (auto _ : state) {
         state.PauseTiming();
         storeOne(form, records, stored);
+        if (redo) {
+            form.undoCatalog();
+            QApplication::processEvents();
+        }
         state.ResumeTiming();
-        form.undoCatalog();
+        if (redo)
+            form.redoCatalog();
+        else
+            form.undoCatalog();
         QApplication::processEvents();
     }
 }
 
+void UndoStore(benchmark::State& state) {
+    undoneStore(state, false);
+}
+
 void RedoStore(benchmark::State& state) {
-    const qsizetype records = state.range(0);
-    Form1& form = loadedForm(records);
-    qsizetype& stored = loadedForms()[records]->stored;
-    for (auto _ : state) {
-        state.PauseTiming();
-        storeOne(form, records, stored);
-        form.undoCatalog();
-        QApplication::processEvents();
-        state.ResumeTiming();
-        form.redoCatalog();
-        QApplication::processEvents();
-    }
+    undoneStore(state, true);
 }
 
 // The rows of an import, merged into Books and Rating as the version-1 import merges them, as

@@ -290,25 +290,25 @@ const CatalogStep::TableChange* CatalogStep::changeOf(qsizetype table) const {
 }
 
 std::optional<qsizetype> CatalogStep::placeAfterUndo(qsizetype table) const {
-    const TableChange* change = changeOf(table);
-    if (!change)
-        return std::nullopt;
-    for (const RowSplice& splice : change->splices) {
-        if (!splice.removed.isEmpty())
-            return splice.before;
-    }
-    return change->splices.front().before;
+    return placeAfter(table, true);
 }
 
 std::optional<qsizetype> CatalogStep::placeAfterRedo(qsizetype table) const {
+    return placeAfter(table, false);
+}
+
+std::optional<qsizetype> CatalogStep::placeAfter(qsizetype table, bool backward) const {
     const TableChange* change = changeOf(table);
     if (!change)
         return std::nullopt;
+    const auto place = [backward](const RowSplice& splice) {
+        return backward ? splice.before : splice.after;
+    };
     for (const RowSplice& splice : change->splices) {
-        if (!splice.inserted.isEmpty())
-            return splice.after;
+        if (!(backward ? splice.removed : splice.inserted).isEmpty())
+            return place(splice);
     }
-    return change->splices.front().after;
+    return place(change->splices.front());
 }
 
 qsizetype CatalogStep::heldRows() const {

@@ -66,6 +66,8 @@ private:
     const TableChange* changeOf(qsizetype table) const;
     // Undoes the step when `backward`, else redoes it.
     void replay(DataSet& catalog, const RowObserver& observer, bool backward) const;
+    // placeAfterUndo when `backward`, else placeAfterRedo.
+    std::optional<qsizetype> placeAfter(qsizetype table, bool backward) const;
 
     QString m_name;
     std::vector<TableChange> m_tables;
