@@ -18,7 +18,8 @@ using Block = DataRow::Block;
 
 DataRow::DataRow(qsizetype columnCount)
     : d(makeBlock(
-          columnCount, {}, [](qsizetype) { return QStringView(); }, ownBlockMemory)) {}
+          columnCount, QList<qsizetype>(), [](qsizetype) { return QStringView(); },
+          ownBlockMemory)) {}
 
 void DataRow::retain() const {
     if (d != nullptr)

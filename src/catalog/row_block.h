@@ -76,10 +76,11 @@ struct DataRow::Block {
 
 // The slots a row with set cells `setColumns` (ascending) needs, in the smaller form.
 struct SlotLayout {
-    explicit SlotLayout(const QList<qsizetype>& setColumns)
-        : denseWords(setColumns.isEmpty() ? 0 : setColumns.last() + 1),
-          sparse(2 * setColumns.size() < denseWords),
-          slotCount(sparse ? setColumns.size() : denseWords) {}
+    template <typename Columns>
+    explicit SlotLayout(const Columns& setColumns)
+        : denseWords(setColumns.empty() ? 0 : setColumns.back() + 1),
+          sparse(2 * qsizetype(setColumns.size()) < denseWords),
+          slotCount(sparse ? qsizetype(setColumns.size()) : denseWords) {}
     qsizetype words() const { return sparse ? 2 * slotCount : slotCount; }
 
     qsizetype denseWords;
@@ -90,8 +91,8 @@ struct SlotLayout {
 // Makes a block in `memory` (Block::bytes(layout.words(), chars) of it) whose set cells are
 // `setColumns` (ascending), the text of each lengthOf(column) long; the texts themselves are
 // the caller's to put at block->text(), packed in column order.
-template <typename LengthOf>
-DataRow::Block* startBlock(void* memory, qsizetype width, const QList<qsizetype>& setColumns,
+template <typename Columns, typename LengthOf>
+DataRow::Block* startBlock(void* memory, qsizetype width, const Columns& setColumns,
                            const SlotLayout& layout, qsizetype chars, LengthOf lengthOf) {
     auto* block = static_cast<DataRow::Block*>(memory);
     new (&block->ref) QAtomicInt(1);
@@ -159,8 +160,8 @@ inline BlockMemory ownBlockMemory(std::size_t bytes) {
 
 // Makes a block of `width` cells whose set cells are `setColumns` (ascending), each with
 // the text textOf(column) gives, in the memory allocate(bytes) gives.
-template <typename TextOf, typename Allocate>
-DataRow::Block* makeBlock(qsizetype width, const QList<qsizetype>& setColumns, TextOf textOf,
+template <typename Columns, typename TextOf, typename Allocate>
+DataRow::Block* makeBlock(qsizetype width, const Columns& setColumns, TextOf textOf,
                           Allocate allocate) {
     qsizetype chars = 0;
     for (const qsizetype c : setColumns)

@@ -15,6 +15,10 @@
 #include <sys/mman.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace catalog {
 
 // The buffer is laid out as the finished block will be, with room for a few dense slots
@@ -66,6 +70,84 @@ void* mapSlab(std::size_t bytes) {
 #endif
 }
 
+// Plain ASCII turned into UTF-16 by widening whole words. Most cells are short and plain: a
+// text of up to sixteen bytes is moved in two overlapping words, or reported as not plain.
+#if defined(__SSE2__)
+void widen8(const unsigned char* in, char16_t* out) {
+    std::uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(word)), _mm_setzero_si128()));
+}
+#else
+void widen8(const unsigned char* in, char16_t* out) {
+    for (int i = 0; i < 8; ++i)
+        out[i] = in[i];
+}
+#endif
+
+template <typename Word> Word loadWord(const unsigned char* in) {
+    Word word;
+    std::memcpy(&word, in, sizeof word);
+    return word;
+}
+
+bool widenShortAscii(const unsigned char* in, qsizetype size, char16_t* out) {
+    if (size >= 8 && size <= 16) {
+        const auto first = loadWord<std::uint64_t>(in);
+        const auto last = loadWord<std::uint64_t>(in + size - 8);
+        if (((first | last) & 0x8080808080808080ULL) != 0)
+            return false;
+        widen8(in, out);
+        widen8(in + size - 8, out + size - 8);
+        return true;
+    }
+    if (size >= 4 && size < 8) {
+        const auto first = loadWord<std::uint32_t>(in);
+        const auto last = loadWord<std::uint32_t>(in + size - 4);
+        if (((first | last) & 0x80808080U) != 0)
+            return false;
+        for (qsizetype i = 0; i < 4; ++i) {
+            out[i] = in[i];
+            out[size - 4 + i] = in[size - 4 + i];
+        }
+        return true;
+    }
+    if (size < 4) {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (in[i] >= 0x80)
+                return false;
+        }
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = in[i];
+        return true;
+    }
+    return false;
+}
+
+// Widens the plain ASCII from `in` on, sixteen bytes at a time while it lasts; where it stops.
+const unsigned char* widenAsciiRun(const unsigned char* in, const unsigned char* end,
+                                   char16_t*& out) {
+    while (end - in >= 16) {
+#if defined(__SSE2__)
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+#else
+        if (((loadWord<std::uint64_t>(in) | loadWord<std::uint64_t>(in + 8)) &
+             0x8080808080808080ULL) != 0)
+            break;
+        widen8(in, out);
+        widen8(in + 8, out + 8);
+#endif
+        in += 16;
+        out += 16;
+    }
+    return in;
+}
 } // namespace
 
 RowSlab* RowSlab::make(std::size_t bytes) {
@@ -118,10 +200,10 @@ BlockMemory RowBuilder::blockMemory(std::size_t bytes) {
 
 void RowBuilder::start(qsizetype columnCount) {
     // Only the cells the last row set need clearing, before the width changes.
-    for (const qsizetype c : std::as_const(m_setColumns))
-        m_cells[c] = Cell();
+    for (const qsizetype c : m_setColumns)
+        m_cells[std::size_t(c)] = Cell();
     m_setColumns.clear();
-    m_cells.resize(columnCount);
+    m_cells.resize(std::size_t(columnCount));
     m_used = 0;
     m_lastColumn = -1;
     m_inOrder = true;
@@ -170,18 +252,12 @@ void RowBuilder::appendUtf8(const char* bytes, qsizetype size) {
     char16_t* const begin = out;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* const end = in + size;
+    if (widenShortAscii(in, size, out)) {
+        m_used += size;
+        return;
+    }
     while (in != end) {
-        // Plain ASCII, eight bytes at a time while it lasts.
-        while (end - in >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, in, sizeof word);
-            if ((word & 0x8080808080808080ULL) != 0)
-                break;
-            for (int i = 0; i < 8; ++i)
-                out[i] = in[i];
-            in += 8;
-            out += 8;
-        }
+        in = widenAsciiRun(in, end, out);
         if (in == end)
             break;
         const unsigned lead = *in;
@@ -207,16 +283,17 @@ void RowBuilder::appendUtf8(const char* bytes, qsizetype size) {
 }
 
 void RowBuilder::endCell() {
-    m_cells[m_column] = {m_cellStart, m_used - m_cellStart, true};
-    m_setColumns.append(m_column);
+    m_cells[std::size_t(m_column)] = {m_cellStart, m_used - m_cellStart, true};
+    m_setColumns.push_back(m_column);
 }
 
 DataRow RowBuilder::finish() {
-    const qsizetype width = m_cells.size();
+    const auto width = qsizetype(m_cells.size());
     const auto* gathered =
         reinterpret_cast<const char16_t*>(m_buffer + Block::bytes(kBuilderSlots, 0));
     auto textOf = [&](qsizetype c) {
-        return QStringView(gathered + m_cells[c].start, m_cells[c].length);
+        const Cell& cell = m_cells[std::size_t(c)];
+        return QStringView(gathered + cell.start, cell.length);
     };
     if (!m_inOrder) {
         std::sort(m_setColumns.begin(), m_setColumns.end());
@@ -253,7 +330,7 @@ DataRow RowBuilder::finish() {
     // The cells were gathered one after the other, so each one's text starts where the one
     // before it ends, as the block's slots say.
     Block* block = startBlock(buffer, width, m_setColumns, layout, m_used,
-                              [&](qsizetype c) { return m_cells[c].length; });
+                              [&](qsizetype c) { return m_cells[std::size_t(c)].length; });
     block->slab = slab;
     return DataRow(block);
 }

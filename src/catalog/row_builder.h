@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <cstddef>
+#include <vector>
 
 namespace catalog {
 
@@ -24,7 +25,7 @@ public:
 
     // Starts a row of `columnCount` unset cells.
     void start(qsizetype columnCount);
-    bool isSet(qsizetype column) const { return m_cells[column].set; }
+    bool isSet(qsizetype column) const { return m_cells[std::size_t(column)].set; }
     // Starts the text of one cell; the cell is set, to "" until text is appended.
     void beginCell(qsizetype column);
     void append(QStringView text);
@@ -57,8 +58,8 @@ private:
     qsizetype m_lastColumn = -1; // the last cell begun, to tell whether cells came in order
     bool m_inOrder = true;
     qsizetype m_lastRowChars = 64;
-    QList<Cell> m_cells;
-    QList<qsizetype> m_setColumns; // in the order they were given
+    std::vector<Cell> m_cells;
+    std::vector<qsizetype> m_setColumns; // in the order they were given
 };
 
 } // namespace catalog

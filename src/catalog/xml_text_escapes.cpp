@@ -94,6 +94,8 @@ qsizetype TextRewriter::step(qsizetype& at, bool last) {
 qsizetype TextRewriter::content(qsizetype& at, bool last) {
     const qsizetype n = m_in.size();
     for (;;) {
+        if (m_depth > 0)
+            at = plainRun(at);
         // Outside the document element only markup matters.
         at = m_depth > 0 ? firstOf<'<', '\r', '&', '\xF4'>(m_in, at) : firstOf<'<'>(m_in, at);
         if (at == n)
@@ -105,6 +107,55 @@ qsizetype TextRewriter::content(qsizetype& at, bool last) {
             return markup(at, last);
         at = end;
     }
+}
+
+// Inside the document element, most of a file is text without a special character and plain
+// tags (see plainTag) one after the other. They are passed here sixteen bytes at a time, each
+// block looked at once for every byte that may matter, with the elements counted on the way.
+// Where it stops, in text: before a special character, markup other than a plain tag, the
+// end of the document element, or the last bytes of the block, which content() takes on.
+qsizetype TextRewriter::plainRun(qsizetype at) {
+#if defined(__SSE2__)
+    const char* data = m_in.data();
+    const qsizetype n = m_in.size();
+    qsizetype tagStart = -1; // the '<' of the tag being passed, or -1 in text
+    for (; at + 16 <= n; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto is = [&](char c) {
+            return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c));
+        };
+        const __m128i found = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(is('<'), is('>')), _mm_or_si128(is('"'), is('\''))),
+            _mm_or_si128(_mm_or_si128(is('\r'), is('&')), is('\xF4')));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0;
+             mask &= mask - 1) {
+            const qsizetype p = at + std::countr_zero(mask);
+            const char c = data[p];
+            if (tagStart >= 0) {
+                if (c == '"' || c == '\'')
+                    return tagStart;
+                if (c != '>')
+                    continue;
+                if (data[tagStart + 1] == '/') {
+                    if (--m_depth == 0)
+                        return p + 1;
+                } else if (data[p - 1] != '/') {
+                    ++m_depth;
+                }
+                tagStart = -1;
+            } else if (c == '<') {
+                if (p + 1 == n || data[p + 1] == '?' || data[p + 1] == '!')
+                    return p;
+                tagStart = p;
+            } else if (c == '\r' || c == '&' || c == '\xF4') {
+                return p;
+            }
+        }
+    }
+    return tagStart >= 0 ? tagStart : at;
+#else
+    return at;
+#endif
 }
 
 // Most markup is a start or end tag without quotes, whole in the block: it is passed here at

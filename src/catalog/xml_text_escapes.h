@@ -68,6 +68,7 @@ private:
     qsizetype step(qsizetype& at, bool last);
     qsizetype content(qsizetype& at, bool last);
     qsizetype cdata(qsizetype& at, bool last);
+    qsizetype plainRun(qsizetype at);
     qsizetype plainTag(qsizetype at);
     // The bytes of a special character in text at `at`; -1 when more input must be seen.
     qsizetype special(qsizetype at, bool last, bool inCdata);

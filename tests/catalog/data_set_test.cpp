@@ -395,3 +395,33 @@ TEST(RowBuilder, RowsOutliveTheirBuilderAndTheRowsBesideThem) {
     for (int i = 0; i < 20000; i += 13)
         EXPECT_EQ(whole.text(i, 0), QString::number(i));
 }
+
+// Cells read from a file are decoded from UTF-8 straight into the row, plain ASCII by whole
+// words: every length around the word sizes, with a wider character at every place, must
+// read as Qt's own decoding does, also when the cell already holds text.
+TEST(RowBuilder, DecodesUtf8OfEveryLengthAsQtDoes) {
+    const QString wide[] = {u""_s, u"é"_s, u"€"_s, QString::fromUcs4(U"\U0001F600", 1)};
+    RowBuilder builder;
+    for (const QString& odd : wide) {
+        for (int length = 0; length <= 40; ++length) {
+            for (int at = 0; at <= length; at += odd.isEmpty() ? length + 1 : 1) {
+                QString text;
+                for (int i = 0; i < length; ++i)
+                    text += QChar(u'a' + (i * 7 + length) % 26);
+                text.insert(at, odd);
+                const QByteArray utf8 = text.toUtf8();
+                builder.start(2);
+                builder.beginCell(0);
+                builder.appendUtf8(utf8.constData(), utf8.size());
+                builder.endCell();
+                builder.beginCell(1);
+                builder.append(u"x");
+                builder.appendUtf8(utf8.constData(), utf8.size());
+                builder.endCell();
+                const DataRow row = builder.finish();
+                ASSERT_EQ(row.text(0), text) << length << ' ' << at;
+                ASSERT_EQ(row.text(1), u'x' + text) << length << ' ' << at;
+            }
+        }
+    }
+}
