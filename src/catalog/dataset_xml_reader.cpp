@@ -82,7 +82,11 @@ private:
     bool admitsCell(qsizetype column, ParserName name, const xmlChar* namespaceUri);
     void checkInnerRow(qsizetype table, ParserName name, const xmlChar* namespaceUri) const;
     void endRowsElement();
-    bool preserves(Attributes attributes, bool inherited) const;
+    // Most elements have no attributes: those are decided here, without a call.
+    bool preserves(Attributes attributes, bool inherited) const {
+        return attributes.count == 0 ? inherited : spaceAttribute(attributes, inherited);
+    }
+    bool spaceAttribute(Attributes attributes, bool inherited) const;
     void skip(ParserName name);
     void checkSkipped(ParserName name);
     void requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const;
@@ -94,7 +98,12 @@ private:
     void endCell();
     void finishCellText();
     void cellText(const char* text, qsizetype length, bool cdata);
-    void endTextNode();
+    // Called at every element's start and end: most have no text node open.
+    void endTextNode() {
+        if (m_nodeStart >= 0)
+            takeTextNode();
+    }
+    void takeTextNode();
     void breakText();
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void failAt(const QString& what, int line, int column) const;
@@ -447,7 +456,7 @@ void Reader::endRowsElement() {
 }
 
 // Whether white space alone is text inside an element: its xml:space, else its parent's.
-bool Reader::preserves(Attributes attributes, bool inherited) const {
+bool Reader::spaceAttribute(Attributes attributes, bool inherited) const {
     const std::optional<QByteArrayView> space = attributes.space();
     if (!space)
         return inherited;
@@ -565,9 +574,7 @@ void Reader::cellText(const char* text, qsizetype length, bool cdata) {
 }
 
 // A text node has ended: white space alone is no node, unless xml:space keeps it.
-void Reader::endTextNode() {
-    if (m_nodeStart < 0)
-        return;
+void Reader::takeTextNode() {
     const qsizetype start = std::exchange(m_nodeStart, -1);
     if (m_preserve.back() != 0) {
         m_run = Run::Taken;
