@@ -162,7 +162,9 @@ DataSet catalogShapeFor(const DataSet& file) {
 DataSet readCatalogFile(const QString& path) {
     // Read once in the file's own shape, which tells what tables it holds; a catalog written
     // by this program already has the catalog's shape and needs no second reading.
-    DataSet file = readDataSetXml(path);
+    // Tables named as the catalog's count their order as the rows arrive, as they would in a
+    // catalog made here.
+    DataSet file = readDataSetXml(path, keepKeyOrder);
     const bool holdsCatalogTable =
         std::any_of(catalogTables().cbegin(), catalogTables().cend(),
                     [&](CatalogTable which) { return file.findTable(tableName(which)) >= 0; });
@@ -174,8 +176,6 @@ DataSet readCatalogFile(const QString& path) {
         return readDataSetXml(path, catalog);
     file.setName(catalog.name());
     file.setLocale(catalog.locale());
-    // Read in its own shape, the file's tables learn their order here, one pass each.
-    keepKeyOrder(file);
     return file;
 }
 

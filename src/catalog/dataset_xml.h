@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -29,6 +30,10 @@ public:
 // parsed as it is read, never held whole; running out of memory on the way is a
 // FileFormatError saying that the file is too large to open.
 DataSet readDataSetXml(const QString& path);
+// The same, with `prepare` given the tables once the schema has made them and before any row
+// arrives, so that they may keep count of what the rows bring as they come.
+using PrepareTables = std::function<void(DataSet&)>;
+DataSet readDataSetXml(const QString& path, const PrepareTables& prepare);
 // Reads the rows of a file into a copy of `shape` (its name, tables and columns, no rows):
 // rows of tables and cells of columns that `shape` lacks are left out. This is how a
 // catalog is opened.

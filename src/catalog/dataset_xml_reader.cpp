@@ -37,8 +37,10 @@ using namespace detail;
 // schema is gathered into a tree, and each row then goes straight into its table.
 class Reader {
 public:
-    Reader(std::unique_ptr<QIODevice> source, const QString& sourceName, const DataSet* shape)
-        : m_source(sourceName), m_shape(shape), m_input(std::move(source)) {}
+    Reader(std::unique_ptr<QIODevice> source, const QString& sourceName, const DataSet* shape,
+           PrepareTables prepare = {})
+        : m_source(sourceName), m_shape(shape), m_prepare(std::move(prepare)),
+          m_input(std::move(source)) {}
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader() {
@@ -115,6 +117,7 @@ private:
 
     QString m_source;
     const DataSet* m_shape;
+    PrepareTables m_prepare;
     XmlInput m_input;
     xmlParserCtxtPtr m_parser = nullptr;
     std::exception_ptr m_thrown;
@@ -615,6 +618,8 @@ void Reader::schemaRead() {
         set = std::move(fromShape);
     }
     m_set = std::move(set);
+    if (m_prepare)
+        m_prepare(m_set);
     QStringList tableNames;
     for (const DataTable& table : m_set.tables()) {
         tableNames.append(table.name());
@@ -687,13 +692,13 @@ DataSet parseBytes(const QByteArray& bytes, const QString& sourceName, const Dat
     });
 }
 
-DataSet readFile(const QString& path, const DataSet* shape) {
+DataSet readFile(const QString& path, const DataSet* shape, const PrepareTables& prepare = {}) {
     auto file = std::make_unique<QFile>();
     if (const QString why = openRegularFile(*file, path); !why.isEmpty())
         throw FileFormatError(u"Cannot open \""_s + path + u"\": "_s + why + u'.');
     if (file->size() == 0)
         throw FileFormatError(u"Cannot read \""_s + path + u"\": the file is empty."_s);
-    return readGuarded(path, [&] { return Reader(std::move(file), path, shape).read(); });
+    return readGuarded(path, [&] { return Reader(std::move(file), path, shape, prepare).read(); });
 }
 
 } // namespace
@@ -713,6 +718,10 @@ DataSet readDataSetXml(std::unique_ptr<QIODevice> device, const QString& sourceN
 
 DataSet readDataSetXml(const QString& path) {
     return readFile(path, nullptr);
+}
+
+DataSet readDataSetXml(const QString& path, const PrepareTables& prepare) {
+    return readFile(path, nullptr, prepare);
 }
 
 DataSet readDataSetXml(const QString& path, const DataSet& shape) {
