@@ -4,8 +4,6 @@
 #include "catalog/catalog_schema.h"
 #include "reports/sorted_lookup.h"
 
-#include <QVarLengthArray>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -69,15 +67,17 @@ public:
 
     qsizetype column() const { return m_column; }
 
-    // The rating for a report row whose cells so far are `cells`, by report column.
-    QStringView lookUp(const QVarLengthArray<QStringView, 32>& cells) {
+    // The rating for the report row of `record`, whose report columns read the record's
+    // columns `sources` names (-1: a cell the report row holds itself, never a key).
+    QStringView lookUp(const catalog::DataRow& record, const QList<qsizetype>& sources) {
         if (!m_lookup)
             return kNoRating;
         // The look-up reads the report row's own key: a report without that column fails
         // here, at its first record, and not before (an empty catalog still reports).
         if (m_reportKey < 0)
             throw ReportError();
-        const qsizetype found = m_lookup->find(cells[m_reportKey]);
+        const qsizetype source = sources[m_reportKey];
+        const qsizetype found = m_lookup->find(source < 0 ? QStringView() : record.view(source));
         return found < 0 ? kNoRating : m_side.row(found).view(m_ratingColumn);
     }
 
@@ -123,26 +123,36 @@ catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chose
         report.reserveRows(books.rowCount());
     }
 
-    // A row's cells are worked out in the order the designer always filled them, then
-    // gathered left to right into the row's one allocation.
-    QVarLengthArray<QStringView, 32> cells(report.columnCount());
+    // A report row reads its copied cells straight from its record, without a copy of their
+    // texts (a copy of them would cost nearly as much memory again as the catalog); it holds only
+    // the ratings, and "" in any column no field fills, as the designer always set every cell.
+    QList<qsizetype> sources(report.columnCount(), -1);
+    for (const CellCopy& copy : copies)
+        sources[copy.reportColumn] = copy.bookColumn;
+    const catalog::BorrowedCells borrowed(sources);
+    QList<qsizetype> ownColumns;
+    for (qsizetype c = 0; c < sources.size(); ++c) {
+        if (sources[c] < 0)
+            ownColumns.append(c);
+    }
     catalog::RowBuilder builder;
     for (const catalog::DataRow& record : books.rows()) {
         if (match && !match->matches(record.view(filterColumn)))
             continue;
-        for (const CellCopy& copy : copies)
-            cells[copy.reportColumn] = record.view(copy.bookColumn);
-        if (titleRating)
-            cells[titleRating->column()] = titleRating->lookUp(cells);
-        if (storeRating)
-            cells[storeRating->column()] = storeRating->lookUp(cells);
-        builder.start(cells.size());
-        for (qsizetype c = 0; c < cells.size(); ++c) {
+        const QStringView title =
+            titleRating ? titleRating->lookUp(record, sources) : QStringView();
+        const QStringView store =
+            storeRating ? storeRating->lookUp(record, sources) : QStringView();
+        builder.start(sources.size());
+        for (const qsizetype c : std::as_const(ownColumns)) {
             builder.beginCell(c);
-            builder.append(cells[c]);
+            if (titleRating && c == titleRating->column())
+                builder.append(title);
+            else if (storeRating && c == storeRating->column())
+                builder.append(store);
             builder.endCell();
         }
-        report.appendRow(builder.finish());
+        report.appendRow(builder.finishBorrowing(record, borrowed));
     }
     return result;
 }
