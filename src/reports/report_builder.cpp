@@ -5,6 +5,7 @@
 #include "reports/sorted_lookup.h"
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -45,11 +46,6 @@ constexpr QStringView kStoreRating = u"Store Rating";
 // What a rating column holds for a record whose title or store has no row.
 constexpr QStringView kNoRating = u" ";
 
-struct CellCopy {
-    qsizetype reportColumn;
-    qsizetype bookColumn;
-};
-
 // One of the two rating columns: the side table's rating of the row whose key equals the
 // report row's own key field ("DVD" for "DVD Rating", "Store" for "Store Rating").
 class RatingColumn {
@@ -89,6 +85,48 @@ private:
     std::unique_ptr<SortedKeyLookup> m_lookup;
 };
 
+// Makes the report rows. A row reads its copied cells straight from its record, without a copy
+// of their texts (which would cost nearly as much memory again as the catalog); it holds only
+// the ratings, and "" in any column no field fills, as the designer always set every cell.
+class ReportRows {
+public:
+    // `sources`: for each report column, the record's column it copies, or -1.
+    ReportRows(QList<qsizetype> sources, std::optional<RatingColumn>& titleRating,
+               std::optional<RatingColumn>& storeRating)
+        : m_sources(std::move(sources)), m_borrowed(m_sources), m_titleRating(titleRating),
+          m_storeRating(storeRating) {
+        for (qsizetype c = 0; c < m_sources.size(); ++c) {
+            if (m_sources[c] < 0)
+                m_ownColumns.append(c);
+        }
+    }
+
+    catalog::DataRow of(const catalog::DataRow& record) {
+        const QStringView title =
+            m_titleRating ? m_titleRating->lookUp(record, m_sources) : QStringView();
+        const QStringView store =
+            m_storeRating ? m_storeRating->lookUp(record, m_sources) : QStringView();
+        m_builder.start(m_sources.size());
+        for (const qsizetype c : std::as_const(m_ownColumns)) {
+            m_builder.beginCell(c);
+            if (m_titleRating && c == m_titleRating->column())
+                m_builder.append(title);
+            else if (m_storeRating && c == m_storeRating->column())
+                m_builder.append(store);
+            m_builder.endCell();
+        }
+        return m_builder.finishBorrowing(record, m_borrowed);
+    }
+
+private:
+    QList<qsizetype> m_sources;
+    catalog::BorrowedCells m_borrowed;
+    QList<qsizetype> m_ownColumns;
+    std::optional<RatingColumn>& m_titleRating;
+    std::optional<RatingColumn>& m_storeRating;
+    catalog::RowBuilder m_builder;
+};
+
 catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chosenFields,
                        const std::optional<ReportFilter>& filter,
                        const catalog::CultureCollation& collation) {
@@ -99,11 +137,11 @@ catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chose
     for (const QString& field : chosenFields)
         report.addColumn(field);
 
-    QList<CellCopy> copies;
+    QList<qsizetype> sources(report.columnCount(), -1);
     for (const PlainField& plain : kPlainFields) {
         const qsizetype column = chosenFields.indexOf(plain.field);
         if (column >= 0)
-            copies.append({column, books.column(plain.column)});
+            sources[column] = books.column(plain.column);
     }
     std::optional<RatingColumn> titleRating;
     std::optional<RatingColumn> storeRating;
@@ -123,36 +161,11 @@ catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chose
         report.reserveRows(books.rowCount());
     }
 
-    // A report row reads its copied cells straight from its record, without a copy of their
-    // texts (a copy of them would cost nearly as much memory again as the catalog); it holds only
-    // the ratings, and "" in any column no field fills, as the designer always set every cell.
-    QList<qsizetype> sources(report.columnCount(), -1);
-    for (const CellCopy& copy : copies)
-        sources[copy.reportColumn] = copy.bookColumn;
-    const catalog::BorrowedCells borrowed(sources);
-    QList<qsizetype> ownColumns;
-    for (qsizetype c = 0; c < sources.size(); ++c) {
-        if (sources[c] < 0)
-            ownColumns.append(c);
-    }
-    catalog::RowBuilder builder;
+    ReportRows rows(std::move(sources), titleRating, storeRating);
     for (const catalog::DataRow& record : books.rows()) {
         if (match && !match->matches(record.view(filterColumn)))
             continue;
-        const QStringView title =
-            titleRating ? titleRating->lookUp(record, sources) : QStringView();
-        const QStringView store =
-            storeRating ? storeRating->lookUp(record, sources) : QStringView();
-        builder.start(sources.size());
-        for (const qsizetype c : std::as_const(ownColumns)) {
-            builder.beginCell(c);
-            if (titleRating && c == titleRating->column())
-                builder.append(title);
-            else if (storeRating && c == storeRating->column())
-                builder.append(store);
-            builder.endCell();
-        }
-        report.appendRow(builder.finishBorrowing(record, borrowed));
+        report.appendRow(rows.of(record));
     }
     return result;
 }
