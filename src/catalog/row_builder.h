@@ -56,7 +56,7 @@ public:
     // Finishes a row whose cells `borrowed` maps read as `source` has them, always set (to ""
     // where `source` has no such cell), and the others as they were given. The row keeps
     // `source`'s storage rather than a copy of its texts: a later write to either row leaves
-    // the other as it was. The cells given must be ones the map leaves to the row.
+    // the other as it was. A cell given in a column the map lends is read instead of it.
     DataRow finishBorrowing(const DataRow& source, const BorrowedCells& borrowed);
 
 private:

@@ -505,9 +505,16 @@ TEST(RowBuilder, BorrowingRowsReadAsRowsWithTheSameCells) {
     builder.start(1);
     const BorrowedCells again({0, 0});
     const DataRow twice = builder.finishBorrowing(rows[1], again);
+    // A cell given in a lent column is read instead of the lent one.
+    builder.start(2);
+    builder.beginCell(1);
+    builder.append(u"mine");
+    builder.endCell();
+    const DataRow overridden = builder.finishBorrowing(rows[1], again);
     source = DataTable();
     rows.remove(0, 5);
     expectSameCells(twice, rowOf(1, {{0, u"\U0001F600 two"_s}}));
+    expectSameCells(overridden, rowOf(2, {{0, u"\U0001F600 two"_s}, {1, u"mine"_s}}));
     expectSameCells(rows[3], expected[8]);
     for (const DataRow& row : std::as_const(plain))
         expectSameCells(row, rowOf(1, {{0, u"abc"_s}}));
