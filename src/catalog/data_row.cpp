@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +17,33 @@ void rowTooLong() {
 }
 
 using Block = DataRow::Block;
+
+BorrowedCells::BorrowedCells(const QList<qsizetype>& sourceColumns) {
+    if (sourceColumns.size() > std::numeric_limits<qint32>::max())
+        rowTooLong();
+    void* memory = std::malloc(sizeof(Map) + std::size_t(sourceColumns.size()) * sizeof(qint32));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    m_map = new (memory) Map{QAtomicInt(1), qint32(sourceColumns.size())};
+    qint32* const source = m_map->sources();
+    for (qsizetype c = 0; c < sourceColumns.size(); ++c) {
+        const qsizetype column = sourceColumns[c];
+        source[c] = column < 0 || column > std::numeric_limits<qint32>::max() ? -1 : qint32(column);
+    }
+}
+
+namespace {
+
+void releaseMap(BorrowedCells::Map* map) {
+    if (!map->ref.deref())
+        std::free(map);
+}
+
+} // namespace
+
+BorrowedCells::~BorrowedCells() {
+    releaseMap(m_map);
+}
 
 DataRow::DataRow(qsizetype columnCount)
     : d(makeBlock(
@@ -28,10 +57,16 @@ void DataRow::retain() const {
 
 void DataRow::release() {
     if (d != nullptr && !d->ref.deref()) {
+        void* const memory = d->memory();
+        if (d->form == Block::Borrowing) {
+            auto* const borrow = static_cast<Block::Borrow*>(memory);
+            releaseMap(borrow->map);
+            borrow->~Borrow();
+        }
         if (d->slab != 0)
             RowSlab::of(d)->release();
         else
-            std::free(d);
+            std::free(memory);
     }
     d = nullptr;
 }
@@ -40,8 +75,15 @@ qsizetype DataRow::cellCount() const {
     return d == nullptr ? 0 : d->width;
 }
 
+// A borrowing block's own cells are found as any block's; only a cell it does not hold
+// itself asks whether it borrows it, so ordinary rows pay nothing for the borrowing kind.
 bool DataRow::isSet(qsizetype column) const {
-    return d != nullptr && column >= 0 && d->span(column).first >= 0;
+    if (d == nullptr || column < 0)
+        return false;
+    if (d->span(column).first >= 0)
+        return true;
+    return d->form == Block::Borrowing && column < d->width &&
+           d->borrow().map->sourceOf(column) >= 0;
 }
 
 qsizetype DataRow::nextSetCell(qsizetype column) const {
@@ -49,7 +91,7 @@ qsizetype DataRow::nextSetCell(qsizetype column) const {
         return -1;
     const qint32* s = d->slotData();
     column = std::max<qsizetype>(column, 0);
-    if (d->sparse == 0) {
+    if (d->form == Block::Dense) {
         for (; column < d->slotCount; ++column) {
             if (s[column] >= 0)
                 return column;
@@ -57,16 +99,29 @@ qsizetype DataRow::nextSetCell(qsizetype column) const {
         return -1;
     }
     const qsizetype pair = d->firstPairFrom(column);
-    return pair == d->slotCount ? -1 : s[2 * pair];
+    const qsizetype own = pair == d->slotCount ? -1 : s[2 * pair];
+    if (d->form != Block::Borrowing)
+        return own;
+    const BorrowedCells::Map& map = *d->borrow().map;
+    const qsizetype end = std::min<qsizetype>(own < 0 ? d->width : own, map.count);
+    for (; column < end; ++column) {
+        if (map.sources()[column] >= 0)
+            return column;
+    }
+    return own;
 }
 
 QStringView DataRow::view(qsizetype column) const {
     if (d == nullptr || column < 0)
         return {};
     const auto [from, to] = d->span(column);
-    if (from < 0)
+    if (from >= 0)
+        return QStringView(d->text() + from, to - from);
+    if (d->form != Block::Borrowing || column >= d->width)
         return {};
-    return QStringView(d->text() + from, to - from);
+    const Block::Borrow& borrow = d->borrow();
+    const qsizetype source = borrow.map->sourceOf(column);
+    return source < 0 ? QStringView() : borrow.source.view(source);
 }
 
 std::optional<QString> DataRow::value(qsizetype column) const {
@@ -79,15 +134,8 @@ void DataRow::replaceCell(qsizetype column, QStringView text, bool set) {
     if (column < 0)
         throw LookupError(u"Cannot find column "_s + QString::number(column) + u'.');
     QList<qsizetype> setColumns;
-    if (d != nullptr) {
-        const qint32* s = d->slotData();
-        for (qsizetype i = 0; i < d->slotCount; ++i) {
-            if (d->sparse != 0)
-                setColumns.append(s[2 * i]);
-            else if (s[i] >= 0)
-                setColumns.append(i);
-        }
-    }
+    for (qsizetype c = nextSetCell(0); c >= 0; c = nextSetCell(c + 1))
+        setColumns.append(c);
     const auto at = std::lower_bound(setColumns.begin(), setColumns.end(), column);
     const bool wasSet = at != setColumns.end() && *at == column;
     if (set && !wasSet)

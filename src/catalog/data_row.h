@@ -21,7 +21,8 @@ public:
 // One row: a single allocation holding its cell ends and then its texts, shared between
 // copies and replaced whole when a cell is written. Only the cells the row has cost memory:
 // unset cells after the last set one take no room, and a row with few set cells among many
-// columns keeps (column, end) pairs instead of one end per column.
+// columns keeps (column, end) pairs instead of one end per column. A row may instead read most
+// of its cells from another row that it keeps (see RowBuilder::finishBorrowing).
 class DataRow {
 public:
     DataRow() = default;

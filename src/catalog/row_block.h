@@ -8,8 +8,15 @@
 // after the other. Dense slots hold, for every column up to the last set one, the end of its
 // text (an unset cell stores -(end + 1), the end of the text before it); sparse slots hold
 // (column, end) pairs for the set cells only. Whichever form is smaller is used.
+//
+// A borrowing block (see RowBuilder::finishBorrowing) reads most of its cells from another
+// row's block: a Borrow stands just before its header, holding that block and the map of the
+// columns it lends, and its own cells follow the header as sparse pairs and texts. It relies
+// on blocks never changing once made (a write makes a new block), so that the cells it lends
+// stay as they were when it was made.
 
 #include "catalog/data_row.h"
+#include "catalog/row_builder.h"
 
 #include <QAtomicInt>
 #include <QList>
@@ -23,17 +30,46 @@
 
 namespace catalog {
 
+// For each column of a borrowing row, the column of the lending row it reads, or -1 for a
+// cell of its own; columns past the map are its own too. Shared by every row built with it.
+struct BorrowedCells::Map {
+    QAtomicInt ref;
+    qint32 count;
+
+    qint32* sources() { return reinterpret_cast<qint32*>(this + 1); }
+    const qint32* sources() const { return reinterpret_cast<const qint32*>(this + 1); }
+    qsizetype sourceOf(qsizetype column) const { return column < count ? sources()[column] : -1; }
+};
+
 struct DataRow::Block {
+    // Only a dense block keeps one slot per column; the others keep (column, end) pairs.
+    enum Form : qint32 { Dense = 0, Sparse = 1, Borrowing = 2 };
+    struct Borrow {
+        DataRow source;
+        BorrowedCells::Map* map;
+    };
+
     QAtomicInt ref;
     qint32 width;
-    qint32 slotCount; // dense: cells stored; sparse: pairs stored
+    qint32 slotCount; // dense: cells stored; otherwise pairs stored
     qint32 chars;
-    qint32 sparse;
+    qint32 form;
     qint32 slab; // bytes from the start of the slab it stands in; 0 for a block of its own
 
     qint32* slotData() { return reinterpret_cast<qint32*>(this + 1); }
     const qint32* slotData() const { return reinterpret_cast<const qint32*>(this + 1); }
-    qsizetype slotWords() const { return sparse ? 2 * qsizetype(slotCount) : qsizetype(slotCount); }
+    qsizetype slotWords() const {
+        return form == Dense ? qsizetype(slotCount) : 2 * qsizetype(slotCount);
+    }
+    const Borrow& borrow() const {
+        return *reinterpret_cast<const Borrow*>(reinterpret_cast<const char*>(this) -
+                                                sizeof(Borrow));
+    }
+    // Where the block's memory starts: before its header for a borrowing block.
+    void* memory() {
+        return form == Borrowing ? reinterpret_cast<char*>(this) - sizeof(Borrow)
+                                 : static_cast<void*>(this);
+    }
     char16_t* text() { return reinterpret_cast<char16_t*>(slotData() + slotWords()); }
     const char16_t* text() const {
         return reinterpret_cast<const char16_t*>(slotData() + slotWords());
@@ -43,10 +79,11 @@ struct DataRow::Block {
                std::size_t(chars) * sizeof(char16_t);
     }
 
-    // Where the text of `column` stands, or start = -1 for an unset cell.
+    // Where the text of `column` stands among the block's own texts, or start = -1 for a cell
+    // it does not hold.
     std::pair<qsizetype, qsizetype> span(qsizetype column) const {
         const qint32* s = slotData();
-        if (sparse == 0) {
+        if (form == Dense) {
             if (column >= slotCount || s[column] < 0)
                 return {-1, -1};
             const qsizetype from = column == 0 ? 0 : decode(s[column - 1]);
@@ -57,7 +94,7 @@ struct DataRow::Block {
             return {-1, -1};
         return {pair == 0 ? 0 : s[2 * pair - 1], s[2 * pair + 1]};
     }
-    // Sparse: the first (column, end) pair whose column is `column` or later, else slotCount.
+    // Pairs: the first (column, end) pair whose column is `column` or later, else slotCount.
     qsizetype firstPairFrom(qsizetype column) const {
         const qint32* s = slotData();
         qsizetype low = 0;
@@ -77,9 +114,9 @@ struct DataRow::Block {
 // The slots a row with set cells `setColumns` (ascending) needs, in the smaller form.
 struct SlotLayout {
     template <typename Columns>
-    explicit SlotLayout(const Columns& setColumns)
+    explicit SlotLayout(const Columns& setColumns, bool pairsOnly = false)
         : denseWords(setColumns.empty() ? 0 : setColumns.back() + 1),
-          sparse(2 * qsizetype(setColumns.size()) < denseWords),
+          sparse(pairsOnly || 2 * qsizetype(setColumns.size()) < denseWords),
           slotCount(sparse ? qsizetype(setColumns.size()) : denseWords) {}
     qsizetype words() const { return sparse ? 2 * slotCount : slotCount; }
 
@@ -97,7 +134,7 @@ DataRow::Block* startBlock(void* memory, qsizetype width, const Columns& setColu
     auto* block = static_cast<DataRow::Block*>(memory);
     new (&block->ref) QAtomicInt(1);
     block->width = qint32(width);
-    block->sparse = layout.sparse ? 1 : 0;
+    block->form = layout.sparse ? DataRow::Block::Sparse : DataRow::Block::Dense;
     block->slotCount = qint32(layout.slotCount);
     block->chars = qint32(chars);
     block->slab = 0;
@@ -159,16 +196,16 @@ inline BlockMemory ownBlockMemory(std::size_t bytes) {
 }
 
 // Makes a block of `width` cells whose set cells are `setColumns` (ascending), each with
-// the text textOf(column) gives, in the memory allocate(bytes) gives.
+// the text textOf(column) gives, in the memory allocate(bytes) gives; in pairs if `pairsOnly`.
 template <typename Columns, typename TextOf, typename Allocate>
 DataRow::Block* makeBlock(qsizetype width, const Columns& setColumns, TextOf textOf,
-                          Allocate allocate) {
+                          Allocate allocate, bool pairsOnly = false) {
     qsizetype chars = 0;
     for (const qsizetype c : setColumns)
         chars += textOf(c).size();
     if (chars > std::numeric_limits<qint32>::max() || width > std::numeric_limits<qint32>::max())
         rowTooLong();
-    const SlotLayout layout(setColumns);
+    const SlotLayout layout(setColumns, pairsOnly);
     const BlockMemory memory = allocate(DataRow::Block::bytes(layout.words(), chars));
     DataRow::Block* block = startBlock(memory.memory, width, setColumns, layout, chars,
                                        [&](qsizetype c) { return textOf(c).size(); });
@@ -178,6 +215,27 @@ DataRow::Block* makeBlock(qsizetype width, const Columns& setColumns, TextOf tex
         const QStringView t = textOf(c);
         text = std::copy(t.utf16(), t.utf16() + t.size(), text);
     }
+    return block;
+}
+
+// Makes a borrowing block: `width` cells, those `map` names read from `source`, and its own
+// set cells `ownColumns` (ascending) with the texts textOf(column) gives. allocate(bytes)
+// must give memory aligned for a Block::Borrow.
+template <typename Columns, typename TextOf, typename Allocate>
+DataRow::Block* makeBorrowingBlock(qsizetype width, const Columns& ownColumns, TextOf textOf,
+                                   const DataRow& source, BorrowedCells::Map* map,
+                                   Allocate allocate) {
+    using Block = DataRow::Block;
+    const auto withBorrow = [&](std::size_t bytes) {
+        const BlockMemory memory = allocate(sizeof(Block::Borrow) + bytes);
+        new (memory.memory) Block::Borrow{source, map};
+        map->ref.ref();
+        const auto header = qint32(sizeof(Block::Borrow));
+        return BlockMemory{static_cast<char*>(memory.memory) + header,
+                           memory.slab == 0 ? 0 : memory.slab + header};
+    };
+    Block* block = makeBlock(width, ownColumns, textOf, withBorrow, true);
+    block->form = Block::Borrowing;
     return block;
 }
 

@@ -40,8 +40,11 @@ constexpr std::size_t kLargestSlabBytes = std::size_t(2) << 20;
 constexpr std::size_t kLargestSlabBlock = kLargestSlabBytes / 16;
 constexpr std::size_t kBlockAlignment = alignof(Block);
 
+std::size_t aligned(std::size_t bytes, std::size_t alignment) {
+    return (bytes + alignment - 1) & ~(alignment - 1);
+}
 std::size_t alignedBlockBytes(std::size_t bytes) {
-    return (bytes + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
+    return aligned(bytes, kBlockAlignment);
 }
 
 // The largest slabs come from the kernel directly, aligned so that a huge page can back them:
@@ -180,10 +183,12 @@ RowBuilder::~RowBuilder() {
         m_slab->release();
 }
 
-BlockMemory RowBuilder::blockMemory(std::size_t bytes) {
+BlockMemory RowBuilder::blockMemory(std::size_t bytes, std::size_t alignment) {
     bytes = alignedBlockBytes(bytes);
     if (bytes > kLargestSlabBlock)
         return ownBlockMemory(bytes);
+    if (m_slab != nullptr)
+        m_slabUsed = aligned(m_slabUsed, alignment);
     if (m_slab == nullptr || m_slabUsed + bytes > m_slab->bytes) {
         const std::size_t size =
             m_slab == nullptr ? kFirstSlabBytes : std::min(2 * m_slab->bytes, kLargestSlabBytes);
@@ -191,7 +196,7 @@ BlockMemory RowBuilder::blockMemory(std::size_t bytes) {
         if (m_slab != nullptr)
             m_slab->release();
         m_slab = fresh;
-        m_slabUsed = alignedBlockBytes(sizeof(RowSlab));
+        m_slabUsed = aligned(sizeof(RowSlab), std::max(kBlockAlignment, alignment));
     }
     const std::size_t at = std::exchange(m_slabUsed, m_slabUsed + bytes);
     ++m_slab->live;
@@ -297,8 +302,9 @@ DataRow RowBuilder::finish() {
     };
     if (!m_inOrder) {
         std::sort(m_setColumns.begin(), m_setColumns.end());
-        return DataRow(makeBlock(width, m_setColumns, textOf,
-                                 [this](std::size_t bytes) { return blockMemory(bytes); }));
+        return DataRow(makeBlock(width, m_setColumns, textOf, [this](std::size_t bytes) {
+            return blockMemory(bytes, kBlockAlignment);
+        }));
     }
     // The texts already stand in column order. A row of ordinary size is copied into a block
     // of exactly its size in the slab, so that rows lie packed in memory; a huge one keeps the
@@ -309,7 +315,7 @@ DataRow RowBuilder::finish() {
     char* buffer = nullptr;
     qint32 slab = 0;
     if (m_used < kAdoptChars) {
-        const BlockMemory memory = blockMemory(Block::bytes(words, m_used));
+        const BlockMemory memory = blockMemory(Block::bytes(words, m_used), kBlockAlignment);
         buffer = static_cast<char*>(memory.memory);
         slab = memory.slab;
         std::memcpy(buffer + Block::bytes(words, 0), gathered, textBytes);
@@ -333,6 +339,21 @@ DataRow RowBuilder::finish() {
                               [&](qsizetype c) { return m_cells[std::size_t(c)].length; });
     block->slab = slab;
     return DataRow(block);
+}
+
+DataRow RowBuilder::finishBorrowing(const DataRow& source, const BorrowedCells& borrowed) {
+    if (!m_inOrder)
+        std::sort(m_setColumns.begin(), m_setColumns.end());
+    const auto* gathered =
+        reinterpret_cast<const char16_t*>(m_buffer + Block::bytes(kBuilderSlots, 0));
+    return DataRow(makeBorrowingBlock(
+        qsizetype(m_cells.size()), m_setColumns,
+        [&](qsizetype c) {
+            const Cell& cell = m_cells[std::size_t(c)];
+            return QStringView(gathered + cell.start, cell.length);
+        },
+        source, borrowed.m_map,
+        [this](std::size_t bytes) { return blockMemory(bytes, alignof(Block::Borrow)); }));
 }
 
 } // namespace catalog

@@ -13,6 +13,23 @@ namespace catalog {
 struct BlockMemory;
 struct RowSlab;
 
+// Which cells of the rows RowBuilder::finishBorrowing() makes are read from another row: for
+// each column, the lending row's column it shows, or -1 for a cell the row holds itself. The
+// rows built with it share it and keep it.
+class BorrowedCells {
+public:
+    explicit BorrowedCells(const QList<qsizetype>& sourceColumns);
+    BorrowedCells(const BorrowedCells&) = delete;
+    BorrowedCells& operator=(const BorrowedCells&) = delete;
+    ~BorrowedCells();
+
+    struct Map; // see row_block.h
+
+private:
+    friend class RowBuilder;
+    Map* m_map;
+};
+
 // Builds one row from cells given in any order, gathering their texts straight into the
 // row's own allocation: a row read from a file is made without a second copy of its texts.
 // The rows one builder makes are cut from slabs it allocates (see row_block.h).
@@ -37,6 +54,11 @@ public:
     void truncateCell(qsizetype length) { m_used = m_cellStart + length; }
     void endCell();
     DataRow finish();
+    // Finishes a row whose cells `borrowed` maps read as `source` has them, always set (to ""
+    // where `source` has no such cell), and the others as they were given. The row keeps
+    // `source`'s storage rather than a copy of its texts: a later write to either row leaves
+    // the other as it was. A cell given in a column the map lends is read instead of it.
+    DataRow finishBorrowing(const DataRow& source, const BorrowedCells& borrowed);
 
 private:
     struct Cell {
@@ -47,7 +69,7 @@ private:
     void reserveChars(qsizetype count);
     // Room for a block of `bytes` in the current slab, or a new one; a block too large for
     // slabs gets an allocation of its own.
-    BlockMemory blockMemory(std::size_t bytes);
+    BlockMemory blockMemory(std::size_t bytes, std::size_t alignment);
     RowSlab* m_slab = nullptr;
     std::size_t m_slabUsed = 0;
     char* m_buffer = nullptr;

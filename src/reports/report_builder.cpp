@@ -4,9 +4,8 @@
 #include "catalog/catalog_schema.h"
 #include "reports/sorted_lookup.h"
 
-#include <QVarLengthArray>
-
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -47,11 +46,6 @@ constexpr QStringView kStoreRating = u"Store Rating";
 // What a rating column holds for a record whose title or store has no row.
 constexpr QStringView kNoRating = u" ";
 
-struct CellCopy {
-    qsizetype reportColumn;
-    qsizetype bookColumn;
-};
-
 // One of the two rating columns: the side table's rating of the row whose key equals the
 // report row's own key field ("DVD" for "DVD Rating", "Store" for "Store Rating").
 class RatingColumn {
@@ -69,15 +63,17 @@ public:
 
     qsizetype column() const { return m_column; }
 
-    // The rating for a report row whose cells so far are `cells`, by report column.
-    QStringView lookUp(const QVarLengthArray<QStringView, 32>& cells) {
+    // The rating for the report row of `record`, whose report columns read the record's
+    // columns `sources` names (-1: a cell the report row holds itself, never a key).
+    QStringView lookUp(const catalog::DataRow& record, const QList<qsizetype>& sources) {
         if (!m_lookup)
             return kNoRating;
         // The look-up reads the report row's own key: a report without that column fails
         // here, at its first record, and not before (an empty catalog still reports).
         if (m_reportKey < 0)
             throw ReportError();
-        const qsizetype found = m_lookup->find(cells[m_reportKey]);
+        const qsizetype source = sources[m_reportKey];
+        const qsizetype found = m_lookup->find(source < 0 ? QStringView() : record.view(source));
         return found < 0 ? kNoRating : m_side.row(found).view(m_ratingColumn);
     }
 
@@ -87,6 +83,48 @@ private:
     qsizetype m_reportKey = -1;
     qsizetype m_ratingColumn = -1;
     std::unique_ptr<SortedKeyLookup> m_lookup;
+};
+
+// Makes the report rows. A row reads its copied cells straight from its record, without a copy
+// of their texts (which would cost nearly as much memory again as the catalog); it holds only
+// the ratings, and "" in any column no field fills, as the designer always set every cell.
+class ReportRows {
+public:
+    // `sources`: for each report column, the record's column it copies, or -1.
+    ReportRows(QList<qsizetype> sources, std::optional<RatingColumn>& titleRating,
+               std::optional<RatingColumn>& storeRating)
+        : m_sources(std::move(sources)), m_borrowed(m_sources), m_titleRating(titleRating),
+          m_storeRating(storeRating) {
+        for (qsizetype c = 0; c < m_sources.size(); ++c) {
+            if (m_sources[c] < 0)
+                m_ownColumns.append(c);
+        }
+    }
+
+    catalog::DataRow of(const catalog::DataRow& record) {
+        const QStringView title =
+            m_titleRating ? m_titleRating->lookUp(record, m_sources) : QStringView();
+        const QStringView store =
+            m_storeRating ? m_storeRating->lookUp(record, m_sources) : QStringView();
+        m_builder.start(m_sources.size());
+        for (const qsizetype c : std::as_const(m_ownColumns)) {
+            m_builder.beginCell(c);
+            if (m_titleRating && c == m_titleRating->column())
+                m_builder.append(title);
+            else if (m_storeRating && c == m_storeRating->column())
+                m_builder.append(store);
+            m_builder.endCell();
+        }
+        return m_builder.finishBorrowing(record, m_borrowed);
+    }
+
+private:
+    QList<qsizetype> m_sources;
+    catalog::BorrowedCells m_borrowed;
+    QList<qsizetype> m_ownColumns;
+    std::optional<RatingColumn>& m_titleRating;
+    std::optional<RatingColumn>& m_storeRating;
+    catalog::RowBuilder m_builder;
 };
 
 catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chosenFields,
@@ -99,11 +137,11 @@ catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chose
     for (const QString& field : chosenFields)
         report.addColumn(field);
 
-    QList<CellCopy> copies;
+    QList<qsizetype> sources(report.columnCount(), -1);
     for (const PlainField& plain : kPlainFields) {
         const qsizetype column = chosenFields.indexOf(plain.field);
         if (column >= 0)
-            copies.append({column, books.column(plain.column)});
+            sources[column] = books.column(plain.column);
     }
     std::optional<RatingColumn> titleRating;
     std::optional<RatingColumn> storeRating;
@@ -123,26 +161,11 @@ catalog::DataSet build(const catalog::DataSet& catalog, const QStringList& chose
         report.reserveRows(books.rowCount());
     }
 
-    // A row's cells are worked out in the order the designer always filled them, then
-    // gathered left to right into the row's one allocation.
-    QVarLengthArray<QStringView, 32> cells(report.columnCount());
-    catalog::RowBuilder builder;
+    ReportRows rows(std::move(sources), titleRating, storeRating);
     for (const catalog::DataRow& record : books.rows()) {
         if (match && !match->matches(record.view(filterColumn)))
             continue;
-        for (const CellCopy& copy : copies)
-            cells[copy.reportColumn] = record.view(copy.bookColumn);
-        if (titleRating)
-            cells[titleRating->column()] = titleRating->lookUp(cells);
-        if (storeRating)
-            cells[storeRating->column()] = storeRating->lookUp(cells);
-        builder.start(cells.size());
-        for (qsizetype c = 0; c < cells.size(); ++c) {
-            builder.beginCell(c);
-            builder.append(cells[c]);
-            builder.endCell();
-        }
-        report.appendRow(builder.finish());
+        report.appendRow(rows.of(record));
     }
     return result;
 }

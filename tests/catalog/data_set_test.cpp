@@ -425,3 +425,127 @@ TEST(RowBuilder, DecodesUtf8OfEveryLengthAsQtDoes) {
         }
     }
 }
+
+namespace {
+
+// Every way of reading a row gives the same as for `want`, past its last column too.
+void expectSameCells(const DataRow& got, const DataRow& want) {
+    EXPECT_EQ(got.cellCount(), want.cellCount());
+    for (qsizetype c = -1; c < want.cellCount() + 3; ++c) {
+        EXPECT_EQ(got.isSet(c), want.isSet(c)) << c;
+        EXPECT_EQ(got.view(c), want.view(c)) << c;
+        EXPECT_EQ(got.nextSetCell(c), want.nextSetCell(c)) << c;
+    }
+    EXPECT_TRUE(got == want);
+    EXPECT_TRUE(want == got);
+}
+
+DataRow rowOf(qsizetype width, const QList<std::pair<qsizetype, QString>>& cells) {
+    DataRow row(width);
+    for (const auto& [column, text] : cells)
+        row.setText(column, text);
+    return row;
+}
+
+} // namespace
+
+// A row that borrows another's cells reads, compares and is written exactly as an ordinary
+// row with the same cells, and neither row sees a later write to the other.
+TEST(RowBuilder, BorrowingRowsReadAsRowsWithTheSameCells) {
+    // Columns 0, 1, 2, 4 and 5 read source columns 2, 0, 5 (mostly unset), 9 (past every
+    // source row) and 3; 3 and 7 are the row's own, 6 is unset; the row is 8 wide, past the
+    // map's 6 columns.
+    const BorrowedCells borrowed({2, 0, 5, -1, 9, 3});
+    const qsizetype width = 8;
+    const QList<qsizetype> ownColumns = {3, 7};
+    const auto own = [](qsizetype c, int i) {
+        return c == 7 ? u""_s : QString::number(i);
+    };
+
+    DataTable source(u"Books"_s);
+    for (const QString& name : {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s})
+        source.addColumn(name);
+    // Dense rows, a sparse one, one with a long text and an empty one.
+    source.appendRow(rowOf(6, {{0, u"zero"_s}, {1, u"one"_s}, {2, u"two"_s}, {3, u"three"_s}}));
+    source.appendRow(rowOf(6, {{2, u"\U0001F600 two"_s}, {3, u""_s}, {5, u"five"_s}}));
+    source.appendRow(rowOf(40, {{0, u"0"_s}, {39, u"last"_s}}));
+    source.appendRow(rowOf(6, {{2, QString(5000, u'x')}}));
+    source.appendRow(DataRow(6));
+
+    QList<DataRow> rows;
+    QList<DataRow> expected;
+    QList<DataRow> plain; // cut from the same slabs, leaving them at odd places
+    {
+        RowBuilder builder;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (qsizetype r = 0; r < source.rowCount(); ++r) {
+                const DataRow& record = source.row(r);
+                builder.start(1);
+                builder.beginCell(0);
+                builder.append(u"abc");
+                builder.endCell();
+                plain.append(builder.finish());
+                builder.start(width);
+                // Out of column order on the second pass.
+                for (qsizetype k = 0; k < ownColumns.size(); ++k) {
+                    const qsizetype c = ownColumns[pass == 0 ? k : ownColumns.size() - 1 - k];
+                    builder.beginCell(c);
+                    builder.append(own(c, int(r)));
+                    builder.endCell();
+                }
+                rows.append(builder.finishBorrowing(record, borrowed));
+                expected.append(rowOf(width, {{0, record.text(2)},
+                                              {1, record.text(0)},
+                                              {2, record.text(5)},
+                                              {3, own(3, int(r))},
+                                              {4, u""_s},
+                                              {5, record.text(3)},
+                                              {7, u""_s}}));
+            }
+        }
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSameCells(rows[i], expected[i]);
+    }
+    DataRow differing = expected[0];
+    differing.setText(4, u"other"_s);
+    EXPECT_FALSE(rows[0] == differing);
+
+    // A write to the lending row leaves the borrowing row as it was, and the reverse.
+    source.setText(0, 2, u"rewritten"_s);
+    source.row(1).unset(0);
+    expectSameCells(rows[0], expected[0]);
+    expectSameCells(rows[1], expected[1]);
+    const DataRow kept = rows[0];
+    for (DataRow* row : {&rows[0], &expected[0]}) {
+        row->setText(0, u"written");
+        row->unset(4);
+        row->setText(3, u"own");
+        row->setText(9, u"wider");
+    }
+    expectSameCells(rows[0], expected[0]);
+    EXPECT_EQ(source.text(0, 2), u"rewritten"_s);
+    EXPECT_EQ(source.text(0, 0), u"zero"_s);
+    EXPECT_EQ(kept.text(0), u"two"_s);
+
+    // A row may lend cells it borrows itself, a map may be wider than the row, and all
+    // outlive the table they came from.
+    RowBuilder builder;
+    builder.start(1);
+    const BorrowedCells again({0, 0});
+    const DataRow twice = builder.finishBorrowing(rows[1], again);
+    // A cell given in a lent column is read instead of the lent one.
+    builder.start(2);
+    builder.beginCell(1);
+    builder.append(u"mine");
+    builder.endCell();
+    const DataRow overridden = builder.finishBorrowing(rows[1], again);
+    source = DataTable();
+    rows.remove(0, 5);
+    expectSameCells(twice, rowOf(1, {{0, u"\U0001F600 two"_s}}));
+    expectSameCells(overridden, rowOf(2, {{0, u"\U0001F600 two"_s}, {1, u"mine"_s}}));
+    expectSameCells(rows[3], expected[8]);
+    for (const DataRow& row : std::as_const(plain))
+        expectSameCells(row, rowOf(1, {{0, u"abc"_s}}));
+}
