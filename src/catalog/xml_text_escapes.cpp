@@ -109,6 +109,34 @@ qsizetype TextRewriter::content(qsizetype& at, bool last) {
     }
 }
 
+// One byte plainRun must look at, at `p`, inside the tag from `tagStart` or in text (-1):
+// where the run stops, or -1 to go on.
+Q_ALWAYS_INLINE qsizetype TextRewriter::plainStep(qsizetype p, qsizetype& tagStart) {
+    const char* data = m_in.data();
+    const char c = data[p];
+    if (tagStart < 0) {
+        if (c == '<') {
+            if (p + 1 == m_in.size() || data[p + 1] == '?' || data[p + 1] == '!')
+                return p;
+            tagStart = p;
+            return -1;
+        }
+        // Quotes and '>' in text mean nothing.
+        return c == '\r' || c == '&' || c == '\xF4' ? p : -1;
+    }
+    if (c == '"' || c == '\'')
+        return tagStart;
+    if (c != '>')
+        return -1;
+    const bool endTag = data[tagStart + 1] == '/';
+    tagStart = -1;
+    if (endTag)
+        return --m_depth == 0 ? p + 1 : -1;
+    if (data[p - 1] != '/')
+        ++m_depth;
+    return -1;
+}
+
 // Inside the document element, most of a file is text without a special character and plain
 // tags (see plainTag) one after the other. They are passed here sixteen bytes at a time, each
 // block looked at once for every byte that may matter, with the elements counted on the way.
@@ -129,27 +157,8 @@ qsizetype TextRewriter::plainRun(qsizetype at) {
             _mm_or_si128(_mm_or_si128(is('\r'), is('&')), is('\xF4')));
         for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0;
              mask &= mask - 1) {
-            const qsizetype p = at + std::countr_zero(mask);
-            const char c = data[p];
-            if (tagStart >= 0) {
-                if (c == '"' || c == '\'')
-                    return tagStart;
-                if (c != '>')
-                    continue;
-                if (data[tagStart + 1] == '/') {
-                    if (--m_depth == 0)
-                        return p + 1;
-                } else if (data[p - 1] != '/') {
-                    ++m_depth;
-                }
-                tagStart = -1;
-            } else if (c == '<') {
-                if (p + 1 == n || data[p + 1] == '?' || data[p + 1] == '!')
-                    return p;
-                tagStart = p;
-            } else if (c == '\r' || c == '&' || c == '\xF4') {
-                return p;
-            }
+            if (const qsizetype stop = plainStep(at + std::countr_zero(mask), tagStart); stop >= 0)
+                return stop;
         }
     }
     return tagStart >= 0 ? tagStart : at;

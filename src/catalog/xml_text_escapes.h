@@ -69,6 +69,7 @@ private:
     qsizetype content(qsizetype& at, bool last);
     qsizetype cdata(qsizetype& at, bool last);
     qsizetype plainRun(qsizetype at);
+    qsizetype plainStep(qsizetype p, qsizetype& tagStart);
     qsizetype plainTag(qsizetype at);
     // The bytes of a special character in text at `at`; -1 when more input must be seen.
     qsizetype special(qsizetype at, bool last, bool inCdata);
