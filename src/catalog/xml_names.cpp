@@ -33,7 +33,7 @@ bool parserAccepts(char16_t c, bool atStart) {
     static std::array<std::uint8_t, 0x10000> known{}; // bit 0: asked, bit 1: accepted
     const std::uint8_t shift = atStart ? 2 : 0;
     std::uint8_t& entry = known[c];
-    if (((entry >> shift) & 1U) == 0) {
+    if (((unsigned(entry) >> shift) & 1U) == 0) {
         const QString document = QString::fromUtf16(atStart ? u"<" : u"<a") + QChar(c) + u"/>";
         QXmlStreamReader reader(document);
         while (!reader.atEnd())
@@ -41,7 +41,7 @@ bool parserAccepts(char16_t c, bool atStart) {
         const auto verdict = static_cast<std::uint8_t>(reader.hasError() ? 1U : 3U);
         entry = static_cast<std::uint8_t>(entry | (verdict << shift));
     }
-    return ((entry >> shift) & 2U) != 0;
+    return ((unsigned(entry) >> shift) & 2U) != 0;
 }
 
 bool fitsName(char16_t c, bool atStart) {
