@@ -196,10 +196,6 @@ void Reader::onEnd(void* context, const xmlChar*, const xmlChar*, const xmlChar*
 }
 
 void Reader::onText(void* context, const xmlChar* text, int length) {
-    // Most text between rows and cells is the file's indentation, which nothing takes.
-    if (const auto* reader = static_cast<const Reader*>(context);
-        reader->m_stage == Stage::Rows && reader->m_cells.empty())
-        return;
     guarded(context, [&](Reader& reader) {
         if (reader.m_stage == Stage::Schema)
             reader.schemaText(reinterpret_cast<const char*>(text), length, false);

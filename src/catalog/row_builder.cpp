@@ -292,13 +292,19 @@ void RowBuilder::endCell() {
     m_setColumns.push_back(m_column);
 }
 
+QStringView RowBuilder::gatheredText(qsizetype column) const {
+    const Cell& cell = m_cells[std::size_t(column)];
+    const auto* gathered =
+        reinterpret_cast<const char16_t*>(m_buffer + Block::bytes(kBuilderSlots, 0));
+    return QStringView(gathered + cell.start, cell.length);
+}
+
 DataRow RowBuilder::finish() {
     const auto width = qsizetype(m_cells.size());
     const auto* gathered =
         reinterpret_cast<const char16_t*>(m_buffer + Block::bytes(kBuilderSlots, 0));
-    auto textOf = [&](qsizetype c) {
-        const Cell& cell = m_cells[std::size_t(c)];
-        return QStringView(gathered + cell.start, cell.length);
+    auto textOf = [this](qsizetype c) {
+        return gatheredText(c);
     };
     if (!m_inOrder) {
         std::sort(m_setColumns.begin(), m_setColumns.end());
@@ -344,14 +350,8 @@ DataRow RowBuilder::finish() {
 DataRow RowBuilder::finishBorrowing(const DataRow& source, const BorrowedCells& borrowed) {
     if (!m_inOrder)
         std::sort(m_setColumns.begin(), m_setColumns.end());
-    const auto* gathered =
-        reinterpret_cast<const char16_t*>(m_buffer + Block::bytes(kBuilderSlots, 0));
     return DataRow(makeBorrowingBlock(
-        qsizetype(m_cells.size()), m_setColumns,
-        [&](qsizetype c) {
-            const Cell& cell = m_cells[std::size_t(c)];
-            return QStringView(gathered + cell.start, cell.length);
-        },
+        qsizetype(m_cells.size()), m_setColumns, [this](qsizetype c) { return gatheredText(c); },
         source, borrowed.m_map,
         [this](std::size_t bytes) { return blockMemory(bytes, alignof(Block::Borrow)); }));
 }

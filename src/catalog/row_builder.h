@@ -67,6 +67,8 @@ private:
         bool set = false;
     };
     void reserveChars(qsizetype count);
+    // The text gathered for a set cell.
+    QStringView gatheredText(qsizetype column) const;
     // Room for a block of `bytes` in the current slab, or a new one; a block too large for
     // slabs gets an allocation of its own.
     BlockMemory blockMemory(std::size_t bytes, std::size_t alignment);

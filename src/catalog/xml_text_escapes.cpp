@@ -35,16 +35,23 @@ int markedReferenceCode(char32_t code) {
 
 // The first of the bytes `stops` in `in` from `at` on, or the end of `in`. Most of a file is
 // plain text and names that need no rewriting: it is passed sixteen bytes at a time.
+#if defined(__SSE2__)
+// Which of the sixteen bytes from `data` are one of `stops`, one bit each.
+template <char... Stops> unsigned stopMask(const char* data) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    __m128i found = _mm_setzero_si128();
+    ((found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Stops)))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
+}
+#endif
+
 template <char... Stops> qsizetype firstOf(QByteArrayView in, qsizetype at) {
     const char* data = in.data();
     const qsizetype n = in.size();
 #if defined(__SSE2__)
     for (; at + 16 <= n; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        __m128i found = _mm_setzero_si128();
-        ((found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Stops)))), ...);
-        if (const int mask = _mm_movemask_epi8(found); mask != 0)
-            return at + std::countr_zero(static_cast<unsigned>(mask));
+        if (const unsigned mask = stopMask<Stops...>(data + at); mask != 0)
+            return at + std::countr_zero(mask);
     }
 #endif
     while (at < n && ((data[at] != Stops) && ...))
@@ -148,14 +155,7 @@ qsizetype TextRewriter::plainRun(qsizetype at) {
     const qsizetype n = m_in.size();
     qsizetype tagStart = -1; // the '<' of the tag being passed, or -1 in text
     for (; at + 16 <= n; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const auto is = [&](char c) {
-            return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c));
-        };
-        const __m128i found = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(is('<'), is('>')), _mm_or_si128(is('"'), is('\''))),
-            _mm_or_si128(_mm_or_si128(is('\r'), is('&')), is('\xF4')));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0;
+        for (auto mask = stopMask<'<', '>', '"', '\'', '\r', '&', '\xF4'>(data + at); mask != 0;
              mask &= mask - 1) {
             if (const qsizetype stop = plainStep(at + std::countr_zero(mask), tagStart); stop >= 0)
                 return stop;
