@@ -190,13 +190,18 @@ BlockMemory RowBuilder::blockMemory(std::size_t bytes, std::size_t alignment) {
     if (m_slab != nullptr)
         m_slabUsed = aligned(m_slabUsed, alignment);
     if (m_slab == nullptr || m_slabUsed + bytes > m_slab->bytes) {
-        const std::size_t size =
+        const std::size_t header = aligned(sizeof(RowSlab), std::max(kBlockAlignment, alignment));
+        std::size_t size =
             m_slab == nullptr ? kFirstSlabBytes : std::min(2 * m_slab->bytes, kLargestSlabBytes);
+        // A long row early on may not fit the next slab in the series: that slab grows until
+        // it does. The largest slab holds any block up to kLargestSlabBlock many times over.
+        while (size < header + bytes)
+            size *= 2;
         RowSlab* const fresh = RowSlab::make(size);
         if (m_slab != nullptr)
             m_slab->release();
         m_slab = fresh;
-        m_slabUsed = aligned(sizeof(RowSlab), std::max(kBlockAlignment, alignment));
+        m_slabUsed = header;
     }
     const std::size_t at = std::exchange(m_slabUsed, m_slabUsed + bytes);
     ++m_slab->live;
