@@ -214,12 +214,15 @@ QString TextDecoder::decode(const char* bytes, qsizetype size) const {
             continue;
         }
         // A byte the page does not define, or a character cut off at the end: mark it and
-        // go on with the next byte.
+        // go on with the next byte. Some converters take in the rest of a broken sequence
+        // before they fail, so there may be no byte left to step past.
         if (outLeft < 3)
             makeRoom(qsizetype(inLeft) * 4 + 16);
         for (const char c : {'\xEF', '\xBF', '\xBD'})
             *out++ = c;
         outLeft -= 3;
+        if (inLeft == 0)
+            break;
         ++in;
         --inLeft;
         iconv(handle, nullptr, nullptr, nullptr, nullptr);
