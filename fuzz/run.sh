@@ -34,5 +34,18 @@ if [ ! -e corpus/four-byte-utf8.xml ]; then
     { printf '\xFE\xFF'; iconv -f UTF-8 -t UTF-16BE corpus/four-byte-utf8.xml; } \
         >corpus/four-byte-utf16be.xml
 fi
-QT_QPA_PLATFORM=offscreen ./build/dataset_xml_fuzz corpus -dict=xml.dict -max_len=65536 \
+# Long rows: one cell past the first slab, and 100 short rows then one past the largest block a
+# slab takes (65,536 characters), so that every way a row's block is placed is reached. The
+# maximum length leaves room for the second.
+if [ ! -e corpus/long-cells.xml ]; then
+    long=$(head -c 20000 /dev/zero | tr '\0' 'a')
+    sed "0,/<V>/s//<V>$long/" ../tests/fixtures/dataset/tricky_values.xml >corpus/long-cells.xml
+    {
+        sed -n '1,/<\/xs:schema>/p' ../tests/fixtures/dataset/tricky_values.xml
+        for i in $(seq 100); do printf '  <T>\n    <V>%s</V>\n  </T>\n' "$i"; done
+        printf '  <T>\n    <V>%s</V>\n  </T>\n' "$(head -c 70000 /dev/zero | tr '\0' 'b')"
+        sed -n '/<\/xs:schema>/,$p' ../tests/fixtures/dataset/tricky_values.xml | tail -n +2
+    } >corpus/after-short-rows.xml
+fi
+QT_QPA_PLATFORM=offscreen ./build/dataset_xml_fuzz corpus -dict=xml.dict -max_len=200000 \
     -max_total_time="$seconds" -artifact_prefix=artifacts/ -print_final_stats=1
