@@ -10,8 +10,7 @@ targets=()
 filter=()
 if [[ ${1:-} == --core ]]; then
     shift
-    targets=(--target catalog_tests import_tests loan_tests records_core_tests report_tests
-        pdf_tests csv_tests)
+    targets=(--target core_test_programs)
     filter=(-L core)
 fi
 # Leak checking stays off: the toolkit keeps process-wide caches until exit, which the leak
@@ -25,4 +24,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" -DREELKEEPER_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan "${targets[@]}"
 cd build-asan
+if [[ ${#filter[@]} -gt 0 ]]; then
+    bash ../scripts/check-test-list.sh . core
+else
+    bash ../scripts/check-test-list.sh . core window install
+fi
 ctest --output-on-failure --parallel 2 "${filter[@]}" "$@"

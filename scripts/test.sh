@@ -9,6 +9,7 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 bash scripts/build.sh
 bash scripts/check-tidy.sh
+bash scripts/check-test-list.sh build core window install
 (cd build && ctest --output-on-failure --parallel 2)
 if [[ ${REELKEEPER_SANITIZE:-} == core ]]; then
     bash scripts/asan.sh --core
