@@ -9,7 +9,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 root=$(pwd)
-output=$(find src -name '*.cpp' -print0 |
+# Without clang-tidy nothing would be checked, and the check would still pass.
+if ! command -v clang-tidy >/dev/null; then
+    echo "check-tidy: clang-tidy is not installed (bash scripts/install-deps.sh installs it)" >&2
+    exit 1
+fi
+mapfile -d '' files < <(find src -name '*.cpp' -print0)
+if ((${#files[@]} == 0)); then
+    echo "check-tidy: no source files found under src/" >&2
+    exit 1
+fi
+output=$(printf '%s\0' "${files[@]}" |
     xargs -0 -n 4 -P "$(nproc)" clang-tidy -p "$build" --quiet 2>/dev/null || true)
 # A file clang cannot compile would go unchecked without a word.
 if grep -q ': error:' <<<"$output"; then
@@ -33,3 +43,4 @@ if ((failed)); then
     echo "check-tidy: split the functions above" >&2
     exit 1
 fi
+echo "check-tidy: ${#files[@]} files checked"
