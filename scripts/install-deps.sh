@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what building, running and testing Reelkeeper needs on Debian 12 (run as root),
-# and the further packages named as arguments.
+# Installs what building, running and testing Reelkeeper needs on Debian 12, and the further
+# packages named as arguments. Installs nothing when everything is there; otherwise names what
+# it installs and uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
@@ -20,7 +21,17 @@ for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+    echo "install-deps: installing ${missing[*]}"
+    as_root=()
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "install-deps: these packages are missing and sudo is not installed;" \
+                "install them as root: apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+        as_root=(sudo)
+    fi
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
