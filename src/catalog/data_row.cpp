@@ -64,7 +64,7 @@ void DataRow::release() {
             borrow->~Borrow();
         }
         if (d->slab != 0)
-            RowSlab::of(d)->release();
+            slabOf(d)->release();
         else
             std::free(memory);
     }

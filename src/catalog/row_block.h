@@ -17,6 +17,7 @@
 
 #include "catalog/data_row.h"
 #include "catalog/row_builder.h"
+#include "catalog/row_slabs.h"
 
 #include <QAtomicInt>
 #include <QList>
@@ -160,40 +161,10 @@ DataRow::Block* startBlock(void* memory, qsizetype width, const Columns& setColu
 
 [[noreturn]] void rowTooLong();
 
-// A large allocation that the rows a builder makes are cut from, one after the other, so that
-// reading a file costs one allocation per slab instead of one per row. It counts the blocks
-// in it (and the builder still cutting from it as one more), and goes when the last of them
-// goes: a row that outlives the others of its slab keeps the whole slab, which never holds
-// more than the read that filled it took.
-struct RowSlab {
-    // A slab of `bytes`, counted once for the one that asked.
-    static RowSlab* make(std::size_t bytes);
-    static RowSlab* of(DataRow::Block* block) {
-        return reinterpret_cast<RowSlab*>(reinterpret_cast<char*>(block) - block->slab);
-    }
-    void release() {
-        if (--live == 0)
-            destroy();
-    }
-    void destroy();
-
-    qsizetype live;
-    std::size_t bytes;
-    bool mapped;
-};
-
-// Room for one block: a slab's (see RowSlab) or an allocation of its own.
-struct BlockMemory {
-    void* memory = nullptr;
-    qint32 slab = 0; // as DataRow::Block::slab
-};
-
-inline BlockMemory ownBlockMemory(std::size_t bytes) {
-    void* memory = std::malloc(bytes);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return {memory, 0};
+inline RowSlab* slabOf(DataRow::Block* block) {
+    return reinterpret_cast<RowSlab*>(reinterpret_cast<char*>(block) - block->slab);
 }
+static_assert(alignof(DataRow::Block) == RowSlabs::kBlockAlignment);
 
 // Makes a block of `width` cells whose set cells are `setColumns` (ascending), each with
 // the text textOf(column) gives, in the memory allocate(bytes) gives; in pairs if `pairsOnly`.

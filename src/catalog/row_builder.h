@@ -2,6 +2,7 @@
 #pragma once
 
 #include "catalog/data_row.h"
+#include "catalog/row_slabs.h"
 
 #include <QList>
 
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace catalog {
-
-struct BlockMemory;
-struct RowSlab;
 
 // Which cells of the rows RowBuilder::finishBorrowing() makes are read from another row: for
 // each column, the lending row's column it shows, or -1 for a cell the row holds itself. The
@@ -69,11 +67,7 @@ private:
     void reserveChars(qsizetype count);
     // The text gathered for a set cell.
     QStringView gatheredText(qsizetype column) const;
-    // Room for a block of `bytes` in the current slab, or a new one; a block too large for
-    // slabs gets an allocation of its own.
-    BlockMemory blockMemory(std::size_t bytes, std::size_t alignment);
-    RowSlab* m_slab = nullptr;
-    std::size_t m_slabUsed = 0;
+    RowSlabs m_slabs;
     char* m_buffer = nullptr;
     qsizetype m_capacity = 0; // chars the buffer has room for
     qsizetype m_used = 0;     // chars gathered
