@@ -6,6 +6,7 @@
 
 #include "catalog/catalog_file.h"
 #include "catalog/catalog_lock.h"
+#include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
 #include "catalog/safe_file.h"
 
@@ -421,7 +422,7 @@ TEST(SafeFile, AnInPlaceBackupIsTheExactOldFileOrItsAbsenceIsTold) {
     const DataSet bigger = setOfSize(30000, u"new"_s);
     const QString withBackup = locked + u"/films.dvd"_s;
     const QString without = locked + u"/other.dvd"_s;
-    for (const QString& file : {withBackup, withBackup + u'~', without}) {
+    for (const QString& file : {withBackup, QString(withBackup + u'~'), without}) {
         put(file, old + "junk");
         ::chmod(QFile::encodeName(file).constData(), 0666);
     }
@@ -502,7 +503,7 @@ TEST(SafeFile, AFileChangedSinceItWasReadIsNotReplaced) {
 TEST(SafeFile, LeftoversOfAKilledSaveAreRemovedAndNothingElse) {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"films.dvd"_s);
-    writeDataSetXml(setOfSize(100, u"old"_s), file);
+    writeDataSetXml(newCatalog(), file);
     const QStringList untouched = {
         u".films.dvd.notes.tmp"_s, u".other.dvd.reelkeeper-abcdefgh.tmp"_s,
         u".films.dvd.reelkeeper-abcdefgh.tmp.keep"_s, u"films.dvd.tmp"_s};
