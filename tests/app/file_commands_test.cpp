@@ -478,12 +478,14 @@ TEST_F(FileCommandsTest, NoSaveReplacesAFileChangedOnDiskUnasked) {
             EXPECT_EQ(asked.defaultButton, CancelSave);
             EXPECT_EQ(asked.cancelButton, CancelSave);
             EXPECT_EQ(desktop.messageCount(), 0);
-            if (choice == Overwrite)
+            if (choice == Overwrite) {
                 EXPECT_EQ(titlesOnDisk(file), mine);
-            else
+            } else {
                 EXPECT_EQ(contents(file), theirs);
-            if (choice == SaveElsewhere)
+            }
+            if (choice == SaveElsewhere) {
                 EXPECT_EQ(titlesOnDisk(elsewhere), mine);
+            }
             if (choice == CancelSave) {
                 EXPECT_TRUE(form->isVisible());
                 EXPECT_TRUE(form->changed);
