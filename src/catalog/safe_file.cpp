@@ -291,8 +291,9 @@ bool SafeFile::refuse(WriteRefusal why, const QString& reason) {
 bool SafeFile::stillAsExpected() {
     if (!m_expected)
         return true;
+    // A file removed since holds nothing that the write could lose.
     const FileIdentity now = FileIdentity::of(QFile::decodeName(m_target));
-    if (now == *m_expected)
+    if (now == *m_expected || !now.exists)
         return true;
     m_found = now;
     return refuse(WriteRefusal::Changed,

@@ -54,7 +54,7 @@ public:
     SafeFile& operator=(const SafeFile&) = delete;
 
     // The write is refused, at open and again just before the file is replaced, unless the
-    // file on disk is still `identity` (which may be a file that does not exist).
+    // file on disk is still `identity` (which may be a file that does not exist) or is gone.
     void expectIdentity(const FileIdentity& identity) { m_expected = identity; }
 
     // WriteOnly is the only mode.

@@ -449,7 +449,8 @@ TEST(SafeFile, AnInPlaceBackupIsTheExactOldFileOrItsAbsenceIsTold) {
 }
 
 // A file changed by another program after it was read is not replaced, however it was changed;
-// the write says what it found there, and the other program's text stays.
+// the write says what it found there, and the other program's text stays. A file removed
+// meanwhile holds nothing to lose and is written again.
 TEST(SafeFile, AFileChangedSinceItWasReadIsNotReplaced) {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"films.dvd"_s);
@@ -468,10 +469,6 @@ TEST(SafeFile, AFileChangedSinceItWasReadIsNotReplaced) {
              QFile open(file);
              ASSERT_TRUE(open.open(QIODevice::Append));
              open.write("<!-- theirs -->");
-         }},
-        {"removed",
-         [&] {
-             QFile::remove(file);
          }},
     };
     for (const auto& change : changes) {
@@ -496,6 +493,12 @@ TEST(SafeFile, AFileChangedSinceItWasReadIsNotReplaced) {
         EXPECT_EQ(contents(file), text);
         EXPECT_EQ(overwrite.writtenIdentity(), FileIdentity::of(file));
     }
+    const FileIdentity read = FileIdentity::of(file);
+    ASSERT_TRUE(QFile::remove(file));
+    SafeFile again(file);
+    again.expectIdentity(read);
+    writeDataSetXml(mine, again);
+    EXPECT_EQ(contents(file), dataSetXmlBytes(mine));
 }
 
 // A save killed outright leaves its temporary file; the next save or open of that file removes
