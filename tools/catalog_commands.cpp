@@ -32,7 +32,14 @@ QList<Command> catalogCommands() {
          [](const QStringList& args, std::FILE* out) {
              if (args.size() != 2)
                  throw UsageError();
-             writeDataSetTo(catalog::readDataSetXml(args[0]), args[1], out);
+             if (args[1] == kStandardOutput) {
+                 writeDataSetTo(catalog::readDataSetXml(args[0]), args[1], out);
+                 return;
+             }
+             // Resaving a file in place rewrites it, and so must not drop another's changes.
+             CatalogTurn turn(args[1]);
+             const bool inPlace = catalog::writeTarget(args[0]) == catalog::writeTarget(args[1]);
+             turn.write(catalog::readDataSetXml(args[0]), catalog::Backup::None, inPlace);
          },
          {},
          kStandardOutputHelp.toString()},

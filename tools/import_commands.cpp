@@ -5,8 +5,6 @@
 #include "catalog/dataset_xml.h"
 #include "import/version1_import.h"
 
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
 
 namespace tool {
@@ -14,7 +12,7 @@ namespace tool {
 namespace {
 
 // The catalog file is written only after every row is stored, so a failed import leaves it
-// as it was.
+// as it was. Two imports into one catalog take turns.
 void importVersion1Command(const QStringList& args, std::FILE*) {
     if (args.size() != 2)
         throw UsageError();
@@ -22,13 +20,13 @@ void importVersion1Command(const QStringList& args, std::FILE*) {
     const QString& catalogPath = args[1];
     QString reason;
     try {
-        catalog::DataSet set = QFileInfo::exists(catalogPath)
-                                   ? catalog::readCatalogFile(catalogPath)
-                                   : catalog::newCatalog();
+        CatalogTurn turn(catalogPath);
+        catalog::DataSet set =
+            turn.identity().exists ? catalog::readCatalogFile(catalogPath) : catalog::newCatalog();
         const legacy::ImportResult result =
             legacy::importVersion1(folder, set, catalog::CultureCollation());
         if (result.ok()) {
-            catalog::writeDataSetXml(set, catalogPath, catalog::Backup::KeepPrevious);
+            turn.write(set, catalog::Backup::KeepPrevious);
             return;
         }
         reason = result.error;

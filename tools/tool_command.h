@@ -3,6 +3,7 @@
 
 // One subcommand of reelkeeper-tool. Each subsystem lists its own in a file of its own.
 
+#include "catalog/catalog_lock.h"
 #include "catalog/data_set.h"
 #include "catalog/safe_file.h"
 
@@ -64,6 +65,29 @@ private:
 
 // Writes a catalog or report file to `path`, or to `out` when the path is "-".
 void writeDataSetTo(const catalog::DataSet& set, const QString& path, std::FILE* out);
+
+// A command's turn at a catalog file it reads, changes and writes back: the catalog's lock is
+// held from before the read until after the write, so that a second run waits for the first
+// instead of writing over the rows it added. A program that takes no lock and changes the
+// file meanwhile makes the write fail, and the file stays as that program left it.
+class CatalogTurn {
+public:
+    explicit CatalogTurn(const QString& path); // waits for the turn
+    ~CatalogTurn() { m_lock.unlock(false); }
+    CatalogTurn(const CatalogTurn&) = delete;
+    CatalogTurn& operator=(const CatalogTurn&) = delete;
+    // The file as it was when the turn began; exists is false for a catalog still to be made.
+    const catalog::FileIdentity& identity() const { return m_identity; }
+    // Writes `set` over the file. With `expectUnchanged` the write is refused unless the file
+    // is still as it was when the turn began. A backup that could not be kept is warned of
+    // on standard error.
+    void write(const catalog::DataSet& set, catalog::Backup backup, bool expectUnchanged = true);
+
+private:
+    QString m_path;
+    catalog::CatalogLock m_lock;
+    catalog::FileIdentity m_identity;
+};
 
 // Writes text as UTF-8.
 void print(std::FILE* stream, const QString& text);

@@ -3,6 +3,7 @@
 
 #include "tool_command.h"
 
+#include "catalog/catalog_file.h"
 #include "catalog/dataset_xml.h"
 
 #include <QDir>
@@ -53,6 +54,27 @@ void writeDataSetTo(const catalog::DataSet& set, const QString& path, std::FILE*
     Output output(path, out);
     output.write(catalog::dataSetXmlBytes(set));
     output.finish();
+}
+
+CatalogTurn::CatalogTurn(const QString& path) : m_path(path), m_lock(path) {
+    // Without a lock (a folder that allows none) the file's identity still guards the write.
+    if (m_lock.lock())
+        m_lock.markHeld(u"reelkeeper-tool"_s);
+    // Removed, rather than read and written back, by the save: leftovers of a killed one.
+    catalog::removeLeftoverTemporaries(path);
+    m_identity = catalog::FileIdentity::of(path);
+}
+
+void CatalogTurn::write(const catalog::DataSet& set, catalog::Backup backup, bool expectUnchanged) {
+    catalog::SaveOptions options;
+    options.backup = backup;
+    if (expectUnchanged)
+        options.expected = m_identity;
+    const catalog::SavedFile saved = catalog::saveDataSetFile(set, m_path, options);
+    if (!saved.backupProblem.isEmpty())
+        print(stderr, u"Warning: \""_s + QDir::toNativeSeparators(m_path) +
+                          u"\" was saved; no backup copy could be kept: "_s + saved.backupProblem +
+                          u".\n"_s);
 }
 
 namespace {

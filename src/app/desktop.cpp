@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -154,6 +155,20 @@ bool QtDesktop::askYesNo(QWidget* parent, const QString& text, const QString& ca
     box.setDefaultButton(QMessageBox::Yes);
     box.exec();
     return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+int QtDesktop::askChoice(QWidget* parent, const QString& text, const QString& caption,
+                         const QStringList& buttons, int defaultButton, int cancelButton) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        added.append(box.addButton(buttons[i], i == cancelButton ? QMessageBox::RejectRole
+                                                                 : QMessageBox::ActionRole));
+    box.setDefaultButton(qobject_cast<QPushButton*>(added.value(defaultButton)));
+    box.setEscapeButton(added.value(cancelButton));
+    box.exec();
+    const qsizetype chosen = added.indexOf(box.clickedButton());
+    return chosen >= 0 ? int(chosen) : cancelButton;
 }
 
 void QtDesktop::showMessage(QWidget* parent, const QString& text, const QString& caption,

@@ -43,6 +43,10 @@ public:
 
     // A modal box with the buttons Yes and No and the Question icon; true means Yes.
     virtual bool askYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // A modal question with its own buttons, named left to right; the index of the one chosen.
+    // Enter chooses `defaultButton`; Escape and the close button choose `cancelButton`.
+    virtual int askChoice(QWidget* parent, const QString& text, const QString& caption,
+                          const QStringList& buttons, int defaultButton, int cancelButton) = 0;
     // A modal box with the button OK.
     virtual void showMessage(QWidget* parent, const QString& text, const QString& caption,
                              MessageIcon icon) = 0;
@@ -83,6 +87,8 @@ void setUpSaveDialog(QFileDialog& dialog, const FileDialogSettings& settings);
 class QtDesktop final : public Desktop {
 public:
     bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    int askChoice(QWidget* parent, const QString& text, const QString& caption,
+                  const QStringList& buttons, int defaultButton, int cancelButton) override;
     void showMessage(QWidget* parent, const QString& text, const QString& caption,
                      MessageIcon icon) override;
     std::optional<QString> openFileName(QWidget* parent,

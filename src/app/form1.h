@@ -8,7 +8,9 @@
 // and a test find them by the name the behaviour is described with.
 
 #include "app/desktop.h"
+#include "catalog/catalog_file.h"
 #include "catalog/catalog_history.h"
+#include "catalog/catalog_lock.h"
 #include "catalog/culture_collation.h"
 #include "catalog/data_set.h"
 #include "records/record_lookup.h"
@@ -95,9 +97,15 @@ public:
     void openFileDialog1_FileOk(const QString& path);
     bool saveFileDialog1_FileOk(const QString& path); // false when the write failed
     const QString& catalogFileName() const { return saveFileDialog1.fileName; }
-    // Writes the whole catalog; on failure tells the user and returns false.
+    // Writes the whole catalog; on failure tells the user and returns false. A file changed on
+    // disk since it was read or written here, or a read-only one, is asked about first; the
+    // catalog may then go under another name, which becomes the catalog file name.
     bool writeCatalog(const QString& path);
-    bool saveCatalog(); // to the catalog file name; clears `changed` on success
+    bool saveCatalog();               // to the catalog file name; clears `changed` on success
+    bool saveCatalogElsewhere();      // the Save As dialog, then the write; false when not saved
+    catalog::KnownFile catalogOnDisk; // the catalog file as last read or written here
+    catalog::CatalogMark catalogMark; // this window's mark on that file as open for changes
+    QString toldNoBackup;             // the file whose missing backup the user was told of
 
     // --- Undo and redo: every change of the live catalog is one step of the history ---
     catalog::CatalogHistory history;

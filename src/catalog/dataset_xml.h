@@ -49,6 +49,8 @@ DataSet readDataSetXml(std::unique_ptr<QIODevice> device, const QString& sourceN
 // file and the reason, and leaves the previous file as it was; `backup` keeps that file as
 // NAME~ once the new one is in place.
 void writeDataSetXml(const DataSet& set, const QString& path, Backup backup = Backup::None);
+// The same through a SafeFile set up by the caller, who reads how the write went from it.
+void writeDataSetXml(const DataSet& set, SafeFile& file);
 QByteArray dataSetXmlBytes(const DataSet& set);
 
 } // namespace catalog

@@ -277,10 +277,14 @@ QByteArray dataSetXmlBytes(const DataSet& set) {
 
 void writeDataSetXml(const DataSet& set, const QString& path, Backup backup) {
     SafeFile file(path, backup);
+    writeDataSetXml(set, file);
+}
+
+void writeDataSetXml(const DataSet& set, SafeFile& file) {
     const auto fail = [&] {
         file.cancelWriting();
-        throw FileFormatError(u"Cannot write \""_s + QDir::toNativeSeparators(path) + u"\": "_s +
-                              file.failureReason() + u'.');
+        throw FileFormatError(u"Cannot write \""_s + QDir::toNativeSeparators(file.path()) +
+                              u"\": "_s + file.failureReason() + u'.');
     };
     if (!file.open(QIODevice::WriteOnly))
         fail();

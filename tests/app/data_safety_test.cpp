@@ -339,3 +339,34 @@ TEST_F(DataSafetyTest, TablesAndColumnsOfOtherProgramsSurviveASave) {
     // The replaced file is kept beside it.
     EXPECT_EQ(contents(file + u'~'), written);
 }
+
+// The real box of a question with buttons of its own: Enter and Escape choose its default,
+// Cancel, which keeps everything as it is; a click chooses the button clicked.
+TEST(ChoiceQuestion, EnterAndEscapeChooseCancel) {
+    const QStringList buttons{u"Overwrite"_s, u"Save As…"_s, u"Cancel"_s};
+    const struct {
+        const char* how;
+        std::function<void(QMessageBox*)> answer;
+        int chosen;
+    } answers[] = {
+        {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, 2},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, 2},
+        {"close button", [](QMessageBox* box) { box->close(); }, 2},
+        {"a click",
+         [](QMessageBox* box) { QTest::mouseClick(box->buttons().value(0), Qt::LeftButton); }, -1},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.how);
+        QString clicked;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            clicked = box->buttons().value(0)->text();
+            answer.answer(box);
+        });
+        QtDesktop desktop;
+        const int chosen = desktop.askChoice(nullptr, u"The file has changed."_s, u"File Changed"_s,
+                                             buttons, 2, 2);
+        EXPECT_EQ(chosen, answer.chosen >= 0 ? answer.chosen : buttons.indexOf(clicked));
+    }
+}

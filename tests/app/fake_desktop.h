@@ -17,6 +17,9 @@ struct ShownBox {
     QString text;
     QString caption;
     MessageIcon icon;
+    QStringList buttons = {}; // a question of its own buttons
+    int defaultButton = -1;
+    int cancelButton = -1;
 };
 
 struct ShownDialog {
@@ -27,6 +30,7 @@ struct ShownDialog {
 class FakeDesktop final : public Desktop {
 public:
     std::deque<bool> answers;                     // next Yes (true) / No (false)
+    std::deque<int> choices;                      // next button chosen by its index
     std::deque<std::optional<QString>> openNames; // next confirmed file, or cancel
     std::deque<std::optional<QString>> saveNames;
     QList<ShownBox> boxes;
@@ -51,6 +55,19 @@ public:
         const bool answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    int askChoice(QWidget* parent, const QString& text, const QString& caption,
+                  const QStringList& buttons, int defaultButton, int cancelButton) override {
+        boxes.append({ShownBox::Question, text, caption, MessageIcon::Question, buttons,
+                      defaultButton, cancelButton});
+        shown(parent);
+        if (choices.empty()) {
+            ADD_FAILURE() << "unscripted question: " << text.toStdString();
+            return cancelButton;
+        }
+        const int choice = choices.front();
+        choices.pop_front();
+        return choice;
     }
     void showMessage(QWidget* parent, const QString& text, const QString& caption,
                      MessageIcon icon) override {

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -402,4 +404,198 @@ TEST_F(FileCommandsTest, OpenRefusesAFileThatIsNotACatalog) {
     catalog::writeDataSetXml(catalog::DataSet(u"NewDataSet"_s), empty);
     openCatalog(empty);
     EXPECT_EQ(state(), (QStringList{u""_s, empty, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+}
+
+namespace {
+
+enum ChangedFileChoice { Overwrite, SaveElsewhere, CancelSave };
+
+QStringList titlesOnDisk(const QString& file) {
+    return titlesIn(catalog::readDataSetXml(file, catalog::newCatalog()));
+}
+
+} // namespace
+
+// Another program added rows to the open catalog's file. No write replaces it unasked: Save,
+// Save As onto it, Autosave and the save question ask, naming the file. Cancel, the default,
+// keeps both the other program's file and the window's changes; Overwrite writes; Save As…
+// puts the catalog elsewhere and leaves the file alone.
+TEST_F(FileCommandsTest, NoSaveReplacesAFileChangedOnDiskUnasked) {
+    const struct {
+        const char* command;
+        bool dialogFirst;
+        std::function<void(Form1&)> run;
+    } saves[] = {
+        {"Save", false,
+         [](Form1& f) {
+             f.menuItem3->trigger();
+         }},
+        {"Save As onto it", true,
+         [](Form1& f) {
+             f.menuItem4->trigger();
+         }},
+        {"Autosave", false,
+         [](Form1& f) {
+             f.autosave->setChecked(true);
+             f.checkautosave();
+         }},
+        {"the save question", false,
+         [](Form1& f) {
+             f.menuItem6->trigger();
+         }},
+    };
+    for (const auto& save : saves) {
+        for (const ChangedFileChoice choice : {CancelSave, Overwrite, SaveElsewhere}) {
+            SCOPED_TRACE(std::string(save.command) + " choosing " + std::to_string(choice));
+            SetUp();
+            const QString file = catalogFile(u"films.dvd"_s, {u"Alien"_s, u"Brazil"_s});
+            const QString elsewhere = path(u"elsewhere.dvd"_s);
+            QFile::remove(elsewhere);
+            openCatalog(file);
+            addBooks({u"Casablanca"_s});
+            form->changed = true;
+            const QStringList mine = titlesIn(form->books);
+            catalog::writeDataSetXml(
+                catalogWithTitles({u"Alien"_s, u"Brazil"_s, u"Dune"_s, u"Eraserhead"_s}), file);
+            const QByteArray theirs = contents(file);
+            desktop.boxes.clear();
+            desktop.saveNames.clear();
+            desktop.answers = {true};
+            if (save.dialogFirst)
+                desktop.saveNames.push_back(file);
+            if (choice == SaveElsewhere)
+                desktop.saveNames.push_back(elsewhere);
+            desktop.choices = {choice};
+
+            save.run(*form);
+            ASSERT_TRUE(desktop.choices.empty());
+            const ShownBox& asked = desktop.boxes.last();
+            EXPECT_EQ(asked.caption, u"File Changed"_s);
+            EXPECT_EQ(asked.text, file + u"\n\nThe file has been changed by another program since "
+                                         u"it was opened. Overwrite it, save under another "
+                                         u"name, or cancel?"_s);
+            EXPECT_EQ(asked.buttons, (QStringList{u"Overwrite"_s, u"Save As…"_s, u"Cancel"_s}));
+            EXPECT_EQ(asked.defaultButton, CancelSave);
+            EXPECT_EQ(asked.cancelButton, CancelSave);
+            EXPECT_EQ(desktop.messageCount(), 0);
+            if (choice == Overwrite) {
+                EXPECT_EQ(titlesOnDisk(file), mine);
+            } else {
+                EXPECT_EQ(contents(file), theirs);
+            }
+            if (choice == SaveElsewhere) {
+                EXPECT_EQ(titlesOnDisk(elsewhere), mine);
+            }
+            if (choice == CancelSave) {
+                EXPECT_TRUE(form->isVisible());
+                EXPECT_TRUE(form->changed);
+                EXPECT_EQ(titlesIn(form->books), mine);
+                EXPECT_EQ(form->catalogFileName(), file);
+            }
+        }
+    }
+    // Once overwritten, the file is the window's own again: the next save asks nothing.
+    SetUp();
+    desktop.boxes.clear();
+    const QString file = catalogFile(u"films.dvd"_s, {u"Alien"_s});
+    openCatalog(file);
+    catalog::writeDataSetXml(catalogWithTitles({u"Brazil"_s}), file);
+    desktop.choices = {Overwrite};
+    form->menuItem3->trigger();
+    addBooks({u"Casablanca"_s});
+    form->menuItem3->trigger();
+    EXPECT_EQ(desktop.questionCount(), 1);
+    EXPECT_EQ(titlesOnDisk(file), (QStringList{u"Alien"_s, u"Casablanca"_s}));
+}
+
+// A catalog the user marked read-only is not replaced: the window says so and offers Save As.
+TEST_F(FileCommandsTest, AReadOnlyCatalogIsNotReplacedAndSaveAsIsOffered) {
+    const QString file = catalogFile(u"films.dvd"_s, {u"Alien"_s});
+    openCatalog(file);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    const QByteArray before = contents(file);
+    addBooks({u"Brazil"_s});
+    form->changed = true;
+
+    desktop.choices = {1};
+    form->menuItem3->trigger();
+    ASSERT_EQ(desktop.questionCount(), 1);
+    EXPECT_EQ(desktop.boxes.last().caption, u"Read-Only File"_s);
+    EXPECT_EQ(desktop.boxes.last().text,
+              file + u"\n\nThe file is read-only, so the catalog was not saved there. Save it "
+                     u"under another name?"_s);
+    EXPECT_EQ(desktop.boxes.last().buttons, (QStringList{u"Save As…"_s, u"Cancel"_s}));
+    EXPECT_TRUE(form->changed);
+    EXPECT_EQ(contents(file), before);
+
+    const QString copy = path(u"copy.dvd"_s);
+    desktop.choices = {0};
+    desktop.saveNames = {copy};
+    form->menuItem3->trigger();
+    EXPECT_FALSE(form->changed);
+    EXPECT_EQ(form->catalogFileName(), copy);
+    EXPECT_EQ(titlesOnDisk(copy), (QStringList{u"Alien"_s, u"Brazil"_s}));
+    EXPECT_EQ(contents(file), before);
+}
+
+// A catalog that another window or a tool run holds open for changes is opened only when the
+// user says so; a mark whose process is gone counts for nothing. The window's own mark goes
+// when it leaves the catalog.
+TEST_F(FileCommandsTest, OpeningACatalogHeldElsewhereAsksFirst) {
+    const QString file = catalogFile(u"films.dvd"_s, {u"Alien"_s});
+    const QString lockFile = catalog::CatalogLock::lockFileFor(file);
+    QProcess holder;
+    holder.start(u"sleep"_s, {u"30"_s});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto markHeldBy = [&](qint64 pid) {
+        QFile mark(lockFile);
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.write(
+            u"reelkeeper-tool\n%1\n%2\n"_s.arg(QSysInfo::machineHostName()).arg(pid).toUtf8());
+    };
+    markHeldBy(holder.processId());
+
+    desktop.choices = {1};
+    openCatalog(file);
+    ASSERT_EQ(desktop.questionCount(), 1);
+    const ShownBox& asked = desktop.boxes.last();
+    EXPECT_EQ(asked.caption, u"Catalog in Use"_s);
+    EXPECT_EQ(asked.text, file + u"\n\nThis catalog is open for changes in reelkeeper-tool "
+                                 u"(process %1 on %2). Open it anyway?"_s.arg(holder.processId())
+                                     .arg(QSysInfo::machineHostName()));
+    EXPECT_EQ(asked.defaultButton, 1);
+    EXPECT_TRUE(form->catalogFileName().isEmpty());
+
+    desktop.choices = {0};
+    openCatalog(file);
+    EXPECT_EQ(form->catalogFileName(), file);
+    EXPECT_TRUE(
+        contents(lockFile).contains(QByteArray::number(QCoreApplication::applicationPid())));
+    form->menuItem9_Click();
+    EXPECT_FALSE(QFile::exists(lockFile));
+
+    holder.kill();
+    holder.waitForFinished();
+    markHeldBy(holder.processId());
+    openCatalog(file);
+    EXPECT_EQ(desktop.questionCount(), 2);
+    EXPECT_EQ(form->catalogFileName(), file);
+}
+
+// Where no backup can be kept the save goes on, and the window says so once for the file.
+TEST_F(FileCommandsTest, ASaveThatKeepsNoBackupSaysSoOnce) {
+    const QString file = catalogFile(u"films.dvd"_s, {u"Alien"_s});
+    openCatalog(file);
+    ASSERT_TRUE(QDir().mkpath(file + u"~/in the way"_s));
+    for (const QString& title : {u"Brazil"_s, u"Casablanca"_s}) {
+        addBooks({title});
+        form->changed = true;
+        form->menuItem3->trigger();
+        EXPECT_FALSE(form->changed);
+    }
+    EXPECT_EQ(titlesOnDisk(file), (QStringList{u"Alien"_s, u"Brazil"_s, u"Casablanca"_s}));
+    ASSERT_EQ(desktop.messageCount(), 1);
+    EXPECT_EQ(desktop.boxes.last().caption, u"Saved Without Backup"_s);
+    EXPECT_EQ(desktop.boxes.last().text,
+              file + u"\n\nThe catalog was saved; no backup copy could be kept: Is a directory."_s);
 }

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving never takes a failed write for a success and never damages the file it replaces: on a
 // real full disk, with files below and above every buffer's size, and in a folder that refuses
-// new files.
+// new files. A save keeps the file as the user set it up, never replaces a file changed since
+// it was read, and leaves no temporary files behind, even when killed.
 
+#include "catalog/catalog_file.h"
+#include "catalog/catalog_lock.h"
+#include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
 #include "catalog/safe_file.h"
 
@@ -15,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,21 +77,17 @@ struct Findings {
     }
 };
 
-// Runs `scenario` in a child process that mounts a small file system (tmpfs `options`) at
-// `mountPoint` in a mount namespace of its own, so that a disk can really be full. Returns what
-// the scenario found wrong ("" when everything held), or nothing where mounting is not allowed.
-std::optional<QString> onSmallDisk(const QString& mountPoint, const char* options,
-                                   const std::function<void(Findings&)>& scenario) {
+// Runs `scenario` in a child process once `prepare` has set it up. Returns what the scenario
+// found wrong ("" when everything held), or nothing where `prepare` is not allowed here.
+std::optional<QString> inChild(const std::function<bool()>& prepare,
+                               const std::function<void(Findings&)>& scenario) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
         return u"no pipe"_s;
-    const QByteArray target = QFile::encodeName(mountPoint);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", target.constData(), "tmpfs", 0, options) != 0)
+        if (!prepare())
             ::_exit(77);
         Findings findings;
         try {
@@ -112,6 +113,27 @@ std::optional<QString> onSmallDisk(const QString& mountPoint, const char* option
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return u"the child ended abnormally"_s;
     return QString::fromUtf8(report);
+}
+
+// Runs `scenario` in a child process that mounts a small file system (tmpfs `options`) at
+// `mountPoint` in a mount namespace of its own, so that a disk can really be full.
+std::optional<QString> onSmallDisk(const QString& mountPoint, const char* options,
+                                   const std::function<void(Findings&)>& scenario) {
+    const QByteArray target = QFile::encodeName(mountPoint);
+    return inChild(
+        [&] {
+            return ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", target.constData(), "tmpfs", 0, options) == 0;
+        },
+        scenario);
+}
+
+// The user nobody, whom permissions bind as they bind a user at a desktop; root passes them.
+constexpr uid_t kNobody = 65534;
+
+std::optional<QString> asOrdinaryUser(const std::function<void(Findings&)>& scenario) {
+    return inChild([] { return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0; }, scenario);
 }
 
 // Runs reelkeeper-tool in the current process's namespace; its exit status.
@@ -281,4 +303,289 @@ TEST(SafeFile, NothingIsCommittedAfterAFailedWrite) {
     SafeFile folder(dir.path());
     EXPECT_FALSE(folder.open(QIODevice::WriteOnly));
     EXPECT_EQ(folder.failureReason(), u"it is a folder, not a file"_s);
+}
+
+namespace {
+
+struct stat statOf(const QString& path) {
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// A folder below `dir` that the ordinary user owns, with `dir` opened for passing through.
+QString folderOfNobody(const QTemporaryDir& dir, const QString& name, mode_t mode = 0755) {
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString folder = dir.filePath(name);
+    QDir().mkpath(folder);
+    const QByteArray bytes = QFile::encodeName(folder);
+    [[maybe_unused]] const int chowned = ::chown(bytes.constData(), kNobody, kNobody);
+    ::chmod(bytes.constData(), mode);
+    return folder;
+}
+
+} // namespace
+
+// A save keeps the file as the user set it up: a read-only file is refused, whoever saves; the
+// other names of a hard-linked file and a link, dangling or not, still lead to the new text;
+// the owner and the permissions stay.
+TEST(SafeFile, ASaveKeepsTheFileAsTheUserSetItUp) {
+    QTemporaryDir dir;
+    const QString home = folderOfNobody(dir, u"home"_s);
+    const QByteArray old = dataSetXmlBytes(setOfSize(300, u"old"_s));
+    const DataSet bigger = setOfSize(3000, u"new"_s);
+    const auto found = asOrdinaryUser([&](Findings& check) {
+        const QString readOnly = home + u"/read-only.dvd"_s;
+        put(readOnly, old);
+        ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+        SafeFile refused(readOnly, Backup::KeepPrevious);
+        check.expect(!refused.open(QIODevice::WriteOnly) &&
+                         refused.refusal() == WriteRefusal::ReadOnly &&
+                         refused.failureReason() == u"the file is read-only"_s,
+                     u"a read-only file was not refused: "_s + refused.failureReason());
+        check.expect(contents(readOnly) == old, u"the read-only file changed"_s);
+
+        const QString linked = home + u"/films.dvd"_s;
+        const QString otherName = home + u"/shared.dvd"_s;
+        put(linked, old);
+        ::link(QFile::encodeName(linked).constData(), QFile::encodeName(otherName).constData());
+        const ino_t inode = statOf(linked).st_ino;
+        writeDataSetXml(bigger, linked, Backup::KeepPrevious);
+        check.expect(contents(linked) == dataSetXmlBytes(bigger) &&
+                         contents(otherName) == dataSetXmlBytes(bigger),
+                     u"a name of the hard-linked file lost the new text"_s);
+        check.expect(statOf(linked).st_ino == inode && statOf(linked).st_nlink == 2,
+                     u"the hard link was broken"_s);
+        check.expect(contents(linked + u'~') == old, u"the backup is not the old file"_s);
+
+        const QString dangling = home + u"/link.dvd"_s;
+        ::symlink("elsewhere.dvd", QFile::encodeName(dangling).constData());
+        writeDataSetXml(bigger, dangling, Backup::KeepPrevious);
+        check.expect(S_ISLNK(statOf(dangling).st_mode), u"the dangling link was replaced"_s);
+        check.expect(contents(home + u"/elsewhere.dvd"_s) == dataSetXmlBytes(bigger),
+                     u"the link's target was not written"_s);
+    });
+    if (!found)
+        GTEST_SKIP() << "cannot become an ordinary user here";
+    EXPECT_EQ(*found, QString()) << found->toStdString();
+
+    // Root may write anything; a file marked read-only stays so all the same, and a file root
+    // saves for another user stays that user's, with its permissions.
+    const QString readOnly = home + u"/read-only.dvd"_s;
+    EXPECT_THROW(writeDataSetXml(bigger, readOnly), FileFormatError);
+    EXPECT_EQ(contents(readOnly), old);
+    const QString theirs = home + u"/theirs.dvd"_s;
+    put(theirs, old);
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kNobody, kNobody), 0);
+    ::chmod(QFile::encodeName(theirs).constData(), 0640);
+    writeDataSetXml(bigger, theirs, Backup::KeepPrevious);
+    EXPECT_EQ(contents(theirs), dataSetXmlBytes(bigger));
+    EXPECT_EQ(statOf(theirs).st_uid, kNobody);
+    EXPECT_EQ(statOf(theirs).st_gid, kNobody);
+    EXPECT_EQ(statOf(theirs).st_mode & 07777, 0640u);
+}
+
+// In a sticky folder (as /tmp is) only a file's owner may replace it by a rename; another user
+// who may write the file writes it in place, and its owner stays.
+TEST(SafeFile, AnotherUsersWritableFileInAStickyFolderIsSavedInPlace) {
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString shared = dir.filePath(u"shared"_s);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    const QString file = shared + u"/films.dvd"_s;
+    const QByteArray old = dataSetXmlBytes(setOfSize(300, u"old"_s));
+    put(file, old);
+    ::chmod(QFile::encodeName(file).constData(), 0666);
+    const DataSet bigger = setOfSize(3000, u"new"_s);
+    const auto found = asOrdinaryUser([&](Findings& check) {
+        SafeFile out(file, Backup::KeepPrevious);
+        writeDataSetXml(bigger, out);
+        check.expect(out.wroteInPlace(), u"not written in place"_s);
+        check.expect(contents(file) == dataSetXmlBytes(bigger), u"the new text is wrong"_s);
+        check.expect(contents(file + u'~') == old, u"the backup is not the old file"_s);
+    });
+    if (!found)
+        GTEST_SKIP() << "cannot become an ordinary user here";
+    EXPECT_EQ(*found, QString()) << found->toStdString();
+    EXPECT_EQ(statOf(file).st_uid, 0u);
+}
+
+// Where the folder refuses new files, the backup is a copy of the file as it was before room
+// for the new text was reserved; where no copy can be made, the save goes on and says why.
+TEST(SafeFile, AnInPlaceBackupIsTheExactOldFileOrItsAbsenceIsTold) {
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString locked = dir.filePath(u"locked"_s);
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QByteArray old = dataSetXmlBytes(setOfSize(300, u"old"_s));
+    const DataSet bigger = setOfSize(30000, u"new"_s);
+    const QString withBackup = locked + u"/films.dvd"_s;
+    const QString without = locked + u"/other.dvd"_s;
+    for (const QString& file : {withBackup, QString(withBackup + u'~'), without}) {
+        put(file, old + "junk");
+        ::chmod(QFile::encodeName(file).constData(), 0666);
+    }
+    ::chmod(QFile::encodeName(locked).constData(), 0555);
+    put(withBackup, old);
+    put(without, old);
+    const auto found = asOrdinaryUser([&](Findings& check) {
+        SafeFile kept(withBackup, Backup::KeepPrevious);
+        writeDataSetXml(bigger, kept);
+        check.expect(kept.wroteInPlace() && kept.backupProblem().isEmpty(),
+                     u"backup not kept: "_s + kept.backupProblem());
+        check.expect(contents(withBackup + u'~') == old, u"the backup is not the old file"_s);
+        check.expect(contents(withBackup) == dataSetXmlBytes(bigger), u"the new text is wrong"_s);
+
+        SafeFile unkept(without, Backup::KeepPrevious);
+        writeDataSetXml(bigger, unkept);
+        check.expect(unkept.backupProblem() == u"Permission denied"_s,
+                     u"no reason for the missing backup: "_s + unkept.backupProblem());
+        check.expect(contents(without) == dataSetXmlBytes(bigger), u"the save did not go on"_s);
+    });
+    if (!found)
+        GTEST_SKIP() << "cannot become an ordinary user here";
+    EXPECT_EQ(*found, QString()) << found->toStdString();
+}
+
+// A file changed by another program after it was read is not replaced, however it was changed;
+// the write says what it found there, and the other program's text stays. A file removed
+// meanwhile holds nothing to lose and is written again.
+TEST(SafeFile, AFileChangedSinceItWasReadIsNotReplaced) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"films.dvd"_s);
+    const DataSet mine = setOfSize(100, u"mine"_s);
+    const DataSet theirs = setOfSize(200, u"theirs"_s);
+    const struct {
+        const char* how;
+        std::function<void()> change;
+    } changes[] = {
+        {"replaced",
+         [&] {
+             writeDataSetXml(theirs, file);
+         }},
+        {"appended to in place",
+         [&] {
+             QFile open(file);
+             ASSERT_TRUE(open.open(QIODevice::Append));
+             open.write("<!-- theirs -->");
+         }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.how);
+        writeDataSetXml(setOfSize(100, u"old"_s), file);
+        const FileIdentity read = FileIdentity::of(file);
+        SafeFile out(file, Backup::KeepPrevious);
+        out.expectIdentity(read);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        change.change();
+        const QByteArray changed = contents(file);
+        const QByteArray text = dataSetXmlBytes(mine);
+        EXPECT_EQ(out.write(text), text.size());
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(out.refusal(), WriteRefusal::Changed);
+        EXPECT_EQ(out.foundIdentity(), FileIdentity::of(file));
+        EXPECT_EQ(contents(file), changed);
+        // Told to overwrite what it found, it does.
+        SafeFile overwrite(file);
+        overwrite.expectIdentity(FileIdentity::of(file));
+        writeDataSetXml(mine, overwrite);
+        EXPECT_EQ(contents(file), text);
+        EXPECT_EQ(overwrite.writtenIdentity(), FileIdentity::of(file));
+    }
+    const FileIdentity read = FileIdentity::of(file);
+    ASSERT_TRUE(QFile::remove(file));
+    SafeFile again(file);
+    again.expectIdentity(read);
+    writeDataSetXml(mine, again);
+    EXPECT_EQ(contents(file), dataSetXmlBytes(mine));
+}
+
+// A save killed outright leaves its temporary file; the next save or open of that file removes
+// it, but never a temporary file that a running save holds, nor any other file.
+TEST(SafeFile, LeftoversOfAKilledSaveAreRemovedAndNothingElse) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"films.dvd"_s);
+    writeDataSetXml(newCatalog(), file);
+    const QStringList untouched = {
+        u".films.dvd.notes.tmp"_s, u".other.dvd.reelkeeper-abcdefgh.tmp"_s,
+        u".films.dvd.reelkeeper-abcdefgh.tmp.keep"_s, u"films.dvd.tmp"_s};
+    for (const QString& name : untouched)
+        put(dir.filePath(name), "keep me");
+    const auto saveInChild = [&](int holdUntilRead) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SafeFile out(file, Backup::KeepPrevious);
+            out.open(QIODevice::WriteOnly);
+            out.write(QByteArray(1 << 20, 'x'));
+            char go;
+            if (holdUntilRead >= 0 && ::read(holdUntilRead, &go, 1) == 1)
+                ::_exit(out.commit() ? 0 : 1);
+            ::raise(SIGKILL);
+        }
+        return child;
+    };
+    const auto temporaries = [&] {
+        return filesIn(dir.path()).size() - untouched.size() - 1;
+    };
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t running = saveInChild(go[0]);
+    while (temporaries() < 1)
+        ::usleep(1000);
+    int status = 0;
+    ::waitpid(saveInChild(-1), &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList withRunning = filesIn(dir.path());
+    ASSERT_EQ(temporaries(), 2) << withRunning.join(u' ').toStdString();
+
+    const OpenedCatalog opened = openCatalogFile(file);
+    EXPECT_EQ(opened.identity, FileIdentity::of(file));
+    QStringList left = filesIn(dir.path());
+    EXPECT_EQ(left.size(), withRunning.size() - 1) << left.join(u' ').toStdString();
+    for (const QString& name : untouched)
+        EXPECT_TRUE(left.contains(name)) << name.toStdString();
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::waitpid(running, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(contents(file), QByteArray(1 << 20, 'x'));
+    EXPECT_EQ(filesIn(dir.path()).size(), untouched.size() + 2); // the file and its backup
+}
+
+// Two processes changing one catalog take turns; the lock file names the one that has it, and
+// a name whose process is gone counts for nothing.
+TEST(CatalogLock, ProcessesTakeTurnsAndAGoneHolderIsStale) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"films.dvd"_s);
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CatalogLock lock(file);
+        lock.lock();
+        lock.markHeld(u"reelkeeper-tool"_s);
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
+        char wait;
+        [[maybe_unused]] const ssize_t got = ::read(done[0], &wait, 1);
+        ::raise(SIGKILL); // gone without taking its mark off
+    }
+    char signal;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    const std::optional<LockHolder> holder = CatalogLock::holderOf(file);
+    ASSERT_TRUE(holder.has_value());
+    EXPECT_EQ(holder->program, u"reelkeeper-tool"_s);
+    EXPECT_EQ(holder->pid, child);
+    CatalogLock mine(file);
+    EXPECT_FALSE(mine.lock(std::chrono::milliseconds(100)));
+
+    ASSERT_EQ(::write(done[1], "d", 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_FALSE(CatalogLock::holderOf(file).has_value());
+    EXPECT_TRUE(mine.lock(std::chrono::milliseconds(1000)));
+    mine.unlock(false);
+    EXPECT_FALSE(QFileInfo::exists(CatalogLock::lockFileFor(file)));
 }
