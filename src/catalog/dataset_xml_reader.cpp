@@ -44,8 +44,13 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader() {
-        if (m_parser != nullptr)
-            xmlFreeParserCtxt(m_parser);
+        if (m_parser == nullptr)
+            return;
+        // An entity declaration, even one that is then refused, makes the parser keep a
+        // document of its own, which is ours to free.
+        if (m_parser->myDoc != nullptr)
+            xmlFreeDoc(m_parser->myDoc);
+        xmlFreeParserCtxt(m_parser);
     }
 
     DataSet read();
