@@ -83,6 +83,7 @@ private:
     void startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
     void endElement();
     void schemaRead();
+    void requireNothingAfterDocument();
     // The rows part, as the component reads it (see the section on rows).
     void startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
     void startOuterElement(ParserName name, const xmlChar* namespaceUri, bool preserve);
@@ -672,7 +673,26 @@ DataSet Reader::read() {
     if (m_error || m_parser->wellFormed == 0 || !m_input.failure().isEmpty() ||
         m_input.outOfMemory())
         failAtParser();
+    requireNothingAfterDocument();
     return std::move(m_set);
+}
+
+// The parser takes a NUL byte for the end of its input: what stands from there on, a file's
+// zero padding say, it never sees.
+void Reader::requireNothingAfterDocument() {
+    const xmlParserInputPtr input = m_parser->input;
+    char next = 0;
+    if (input != nullptr && input->cur < input->end) {
+        next = static_cast<char>(*input->cur);
+    } else {
+        const qint64 got = m_input.read(&next, 1);
+        if (got < 0)
+            failAtParser();
+        if (got == 0)
+            return;
+    }
+    fail(next == 0 ? u"a NUL character follows the end of its document element"_s
+                   : u"something follows the end of its document element"_s);
 }
 
 // Running out of memory is told as what it means for the file: it is too big to open here.

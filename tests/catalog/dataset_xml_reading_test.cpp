@@ -175,6 +175,38 @@ TEST(DataSetXmlReading, RefusalsAreOnePlainLineWithThePlace) {
         EXPECT_EQ(refusal(c.bytes), c.message) << c.what;
 }
 
+// Nothing but comments, instructions and white space may follow the document element: not
+// text, and not the zero padding a damaged disk or copy leaves, which the parser would take
+// for the end of the file.
+TEST(DataSetXmlReading, WhatFollowsTheDocumentElementIsRefusedWithItsPlace) {
+    const QByteArray file = document(u"<T><A>a</A></T>"_s).toUtf8(); // ends on line 7
+    struct Case {
+        const char* what;
+        QByteArray after;
+        std::string message; // "" for a file that reads
+    };
+    const Case cases[] = {
+        {"zero padding", QByteArray(4096, '\0'),
+         "Cannot read \"bad.xml\": a NUL character follows the end of its document element "
+         "(line 7, column 5)."},
+        {"NUL then text", QByteArray("\r\n\0junk<x>", 11),
+         "Cannot read \"bad.xml\": a NUL character follows the end of its document element "
+         "(line 8, column 1)."},
+        {"text", "\njunk",
+         "Cannot read \"bad.xml\": it is not a well-formed XML document (line 8, column 1): "
+         "something follows the end of its document element."},
+        {"comment, instruction, white space", "\r\n<!-- c --><?pi x?>\n \t", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string message = refusal(file + c.after);
+        EXPECT_EQ(message, c.message.empty() ? "(read)" : c.message) << c.what;
+    }
+    // The same in UTF-16, where the padding is of whole characters.
+    const QByteArray wide = QStringEncoder("UTF-16LE", QStringEncoder::Flag::WriteBom)
+                                .encode(QString::fromUtf8(file) + QString(64, QChar(0)));
+    EXPECT_NE(refusal(wide).find("a NUL character follows"), std::string::npos) << refusal(wide);
+}
+
 // Declarations, comments and processing instructions hide no quote from what follows them: a
 // raw CR and a control character further on read as they stand, whatever came before.
 TEST(DataSetXmlReading, DeclarationsCommentsAndInstructionsChangeNothingAfterThem) {

@@ -191,6 +191,7 @@ TEST(HostileFiles, RefusedFilesLeaveNothingOfTheParserBehind) {
          "its schema"},
         {"damaged row", document({}, u"<T><A>a</B></T>"_s).toUtf8(), "does not close"},
         {"cut short", document({}, rows).left(400).toUtf8(), "ends too early"},
+        {"zero padding", document({}, rows).toUtf8() + QByteArray(64, '\0'), "a NUL character"},
     };
     QTemporaryDir dir;
     for (const Refused& r : refused) {
