@@ -280,6 +280,43 @@ TEST(DataSetXmlReading, NestedContentWhiteSpaceAndCdataReadAsTheComponentReadsTh
         "T: |-\n");
 }
 
+// A cell marked xsi:nil holds no value: it reads as unset, as if it were not there, and is
+// written so; with text it keeps the text, as does a cell marked not nil.
+TEST(DataSetXmlReading, CellsMarkedNilReadAsUnset) {
+    const QString xsi = u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""_s;
+    struct Case {
+        QString rows;
+        std::string listing; // "" for a file refused
+    };
+    const Case cases[] = {
+        {u"<T><A xsi:nil=\"true\"/><B>b</B></T>"_s, "T: -|b\n"},
+        {u"<T><A xsi:nil=\"true\"></A><B xsi:nil=\" 1 \">\r\n  </B></T>"_s, "T: -|-\n"},
+        {u"<T><A xsi:nil=\"false\"/><B xsi:nil=\"0\"></B></T>"_s, "T: |\n"},
+        {u"<T><A xsi:nil=\"true\">x</A><B xsi:nil=\"false\">y</B></T>"_s, "T: x|y\n"},
+        {u"<T><A xml:space=\"preserve\" xsi:nil=\"true\"><n/></A></T>"_s, "T: -|-\n"},
+        {u"<T><A>a</A><A xsi:nil=\"true\"/></T><T><A xsi:nil=\"true\"/></T><T><A>c</A></T>"_s,
+         "T: a|-\nT: -|-\nT: c|-\n"},
+        {u"<T><A xsi:nil=\"true\"/><A>again</A></T>"_s, ""},
+        {u"<T><A xsi:nil=\"yes\"/></T>"_s, ""},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = document(c.rows).replace(u"<S>"_s, u"<S"_s + xsi + u'>').toUtf8();
+        if (c.listing.empty()) {
+            EXPECT_NE(refusal(bytes).find("nil"), std::string::npos) << c.rows.toStdString() << "\n"
+                                                                     << refusal(bytes);
+            continue;
+        }
+        try {
+            const DataSet set = parseDataSetXml(bytes, u"nil.xml"_s);
+            EXPECT_EQ(listing(set), c.listing) << c.rows.toStdString();
+            EXPECT_EQ(listing(parseDataSetXml(dataSetXmlBytes(set), u"saved.xml"_s)), c.listing)
+                << c.rows.toStdString();
+        } catch (const FileFormatError& error) {
+            ADD_FAILURE() << c.rows.toStdString() << ": " << error.what();
+        }
+    }
+}
+
 // Where the component's reading would need the file read twice, or is not certain, the file
 // is refused with what and where.
 TEST(DataSetXmlReading, NestingWhoseReadingIsUncertainIsRefused) {
