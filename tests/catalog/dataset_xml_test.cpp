@@ -108,6 +108,41 @@ TEST(DataSetXml, WritesTheComponentsFormExactly) {
     EXPECT_EQ(dataSetXmlBytes(small).toStdString(), expected.toStdString());
 }
 
+// Keys a file declared go in the data set's element after its type, as the component writes
+// them: names encoded as the schema's, the component's attributes in their order.
+TEST(DataSetXml, WritesKeysInTheDataSetsElement) {
+    DataSet set(u"S"_s);
+    DataTable& table = set.addTable(u"Loaned to"_s);
+    table.addColumn(u"Name"_s);
+    table.addColumn(u"Loaned Date"_s);
+    using Kind = DataConstraint::Kind;
+    set.setConstraints({
+        {Kind::Key,
+         u"Constraint1"_s,
+         u"Loaned to"_s,
+         {u"Name"_s, u"Loaned Date"_s},
+         {},
+         {{u"ConstraintName"_s, u"Name & date"_s}, {u"PrimaryKey"_s, u"true"_s}}},
+        {Kind::KeyRef, u"FK"_s, u"Loaned to"_s, {u"Name"_s}, u"Constraint1"_s, {}},
+    });
+    const QByteArray bytes = dataSetXmlBytes(set);
+    const QByteArray keys =
+        "      </xs:complexType>\n"
+        "      <xs:key name=\"Constraint1\" msdata:ConstraintName=\"Name &amp; date\" "
+        "msdata:PrimaryKey=\"true\">\n"
+        "        <xs:selector xpath=\".//Loaned_x0020_to\" />\n"
+        "        <xs:field xpath=\"Name\" />\n"
+        "        <xs:field xpath=\"Loaned_x0020_Date\" />\n"
+        "      </xs:key>\n"
+        "      <xs:keyref name=\"FK\" refer=\"Constraint1\">\n"
+        "        <xs:selector xpath=\".//Loaned_x0020_to\" />\n"
+        "        <xs:field xpath=\"Name\" />\n"
+        "      </xs:keyref>\n"
+        "    </xs:element>\n"
+        "  </xs:schema>";
+    EXPECT_TRUE(bytes.contains(keys)) << bytes.toStdString();
+}
+
 TEST(DataSetXml, TrickyValuesSurviveWriteAndRead) {
     const QList<std::optional<QString>> values = {
         std::nullopt,
