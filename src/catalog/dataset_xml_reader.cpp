@@ -136,6 +136,7 @@ private:
     QString m_schemaPrefix; // the prefix the schema's own elements bear, for its type names
     std::vector<SchemaNode*> m_schemaPath; // the schema's open elements
     DataSet m_set;
+    NumberedColumns m_numbered;
     std::optional<NameIndex> m_tables;
     std::vector<NameIndex> m_columns;
     QString m_skipped; // the element being skipped, for messages
@@ -638,8 +639,11 @@ void Reader::breakText() {
 }
 
 void Reader::schemaRead() {
-    DataSet set = schema().dataSet(*m_schema); // read even when a shape is given, to check it
+    // Read even when a shape is given, to check it.
+    SchemaReading reading = schema().dataSet(*m_schema);
     m_schema.reset();
+    DataSet set = std::move(reading.set);
+    m_numbered = std::move(reading.numbered);
     if (m_shape != nullptr) {
         DataSet fromShape(m_shape->name());
         fromShape.setLocale(m_shape->locale());
@@ -700,6 +704,7 @@ DataSet Reader::read() {
         m_input.outOfMemory())
         failAtParser();
     requireNothingAfterDocument();
+    requireNumberedCells(m_set, m_numbered, [this](const QString& what) { failAt(what, 0, 0); });
     return std::move(m_set);
 }
 

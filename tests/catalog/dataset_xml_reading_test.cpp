@@ -353,6 +353,149 @@ TEST(DataSetXmlReading, NestingWhoseReadingIsUncertainIsRefused) {
 
 namespace {
 
+// A data set "S" whose element holds `inside` (its type and keys); `rows` follow the schema.
+QByteArray setDocument(const QString& inside, const QString& rows) {
+    return (u"<?xml version=\"1.0\" standalone=\"yes\"?>\n<S>\n  <xs:schema id=\"S\" xmlns=\"\" "
+            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\" "
+            "xmlns:msprop=\"urn:schemas-microsoft-com:xml-msprop\">\n"
+            "    <xs:element name=\"S\" msdata:IsDataSet=\"true\">"_s +
+            inside + u"</xs:element>\n  </xs:schema>\n"_s + rows + u"\n</S>"_s)
+        .toUtf8();
+}
+
+// A table's declaration: its name and the content of its sequence.
+QString table(const QString& name, const QString& columns) {
+    return u"<xs:element name=\""_s + name + u"\"><xs:complexType><xs:sequence>"_s + columns +
+           u"</xs:sequence></xs:complexType></xs:element>"_s;
+}
+
+QString column(const QString& name, const QString& more = {}) {
+    return u"<xs:element name=\""_s + name + u"\" type=\"xs:string\" minOccurs=\"0\""_s + more +
+           u" />"_s;
+}
+
+// The tables of the data set's choice, then its keys.
+QString tablesAndKeys(const QString& tables, const QString& keys = {}) {
+    return u"<xs:complexType><xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">"_s + tables +
+           u"</xs:choice></xs:complexType>"_s + keys;
+}
+
+// "T(A,B); unique K T(A) PrimaryKey=true; keyref F U(C)->K"
+std::string tablesAndKeysOf(const DataSet& set) {
+    QStringList parts;
+    for (const DataTable& t : set.tables())
+        parts += t.name() + u'(' + t.columnNames().join(u',') + u')';
+    for (const DataConstraint& key : set.constraints()) {
+        QString text = key.kind == DataConstraint::Kind::KeyRef ? u"keyref "_s
+                       : key.kind == DataConstraint::Kind::Key  ? u"key "_s
+                                                                : u"unique "_s;
+        text += key.name + u' ' + key.table + u'(' + key.columns.join(u',') + u')';
+        if (!key.refer.isEmpty())
+            text += u"->"_s + key.refer;
+        for (const auto& [option, value] : key.options)
+            text += u' ' + option + u'=' + value;
+        parts += text;
+    }
+    return parts.join(u"; "_s).toStdString();
+}
+
+} // namespace
+
+// Typed columns, the component's column attributes and groups inside groups read as the
+// component reads them: the tables and columns in order, the cells as the file has them.
+TEST(DataSetXmlReading, SchemasReadAsTheComponentReadsThem) {
+    const QString pair = table(u"T"_s, column(u"A"_s) + column(u"B"_s)) +
+                         table(u"U"_s, column(u"C"_s) + column(u"E"_s));
+    struct Case {
+        const char* what;
+        QString inside;
+        QString rows;
+        std::string tablesAndKeys;
+        std::string listing;
+    };
+    const Case cases[] = {
+        {"typed columns, column attributes, groups inside the sequence",
+         tablesAndKeys(table(
+             u"T"_s,
+             u"<xs:element name=\"A\" msdata:DataType=\"System.Guid, mscorlib\" type=\"xs:string\" "
+             "minOccurs=\"0\" />"
+             "<xs:sequence><xs:element name=\"B\" type=\"xs:int\" msdata:ReadOnly=\"true\" "
+             "msdata:Caption=\"Bee\" msprop:Note=\"x\" />"
+             "<xs:choice><xs:element name=\"C\" type=\"xs:dateTime\" msdata:DateTimeMode=\"Utc\" "
+             "nillable=\"true\" minOccurs=\"0\" /></xs:choice></xs:sequence>"
+             "<xs:element name=\"D\" msdata:Ordinal=\"3\" msdata:AutoIncrement=\"true\" "
+             "msdata:AutoIncrementSeed=\"-1\" msdata:AutoIncrementStep=\"-1\">"
+             "<xs:simpleType><xs:restriction base=\"xs:string\"><xs:maxLength value=\"50\" />"
+             "</xs:restriction></xs:simpleType></xs:element>"_s)),
+         u"<T><A>x</A><B> 7 </B><D>-1</D></T><T><C>2019-01-04T03:00:52.73-05:00</C><D>-2</D></T>"_s,
+         "T(A,B,C,D)", "T: x| 7 |-|-1\nT: -|-|2019-01-04T03:00:52.73-05:00|-2\n"},
+        {"the tables' choice inside a sequence",
+         u"<xs:complexType><xs:sequence><xs:choice maxOccurs=\"unbounded\">"_s + pair +
+             u"</xs:choice></xs:sequence></xs:complexType>"_s,
+         u"<U><E>e</E></U>"_s, "T(A,B); U(C,E)", "U: -|e\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const DataSet set = parseDataSetXml(setDocument(c.inside, c.rows), u"keys.xml"_s);
+            EXPECT_EQ(tablesAndKeysOf(set), c.tablesAndKeys);
+            EXPECT_EQ(listing(set), c.listing);
+            EXPECT_EQ(parseDataSetXml(dataSetXmlBytes(set), u"saved.xml"_s), set);
+        } catch (const FileFormatError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+// Columns whose reading is not certain, or that would read otherwise here, refuse the file with
+// what and where.
+TEST(DataSetXmlReading, SchemasThatWouldReadOtherwiseAreRefused) {
+    const auto oneColumn = [](const QString& declaration) -> QString {
+        return tablesAndKeys(table(u"T"_s, declaration));
+    };
+    struct Case {
+        QString inside;
+        QString rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {oneColumn(column(u"A"_s) + column(u"B"_s, u" msdata:Ordinal=\"0\""_s)),
+         {},
+         "places the column \"B\" at msdata:Ordinal 0"},
+        {oneColumn(column(u"A"_s, u" msdata:AutoIncrement=\"true\""_s)), u"<T><A>1</A></T><T />"_s,
+         "row 2 of \"T\" has no cell \"A\", which the data-set "
+         "component numbers itself"},
+        {oneColumn(column(u"A"_s, u" msdata:AutoIncrement=\"yes\""_s)),
+         {},
+         "the msdata:AutoIncrement \"yes\", which is neither true nor false"},
+        {oneColumn(u"<xs:element name=\"A\" type=\"xs:anyType\" />"_s),
+         {},
+         "the type \"xs:anyType\", which this program cannot read"},
+        {oneColumn(u"<xs:element name=\"A\" />"_s), {}, "declares the column \"A\" without a type"},
+        {oneColumn(u"<xs:element name=\"A\"><xs:simpleType><xs:restriction base=\"Mine\" />"
+                   "</xs:simpleType></xs:element>"_s),
+         {},
+         "the type \"Mine\", which this program cannot read"},
+        {oneColumn(u"<xs:element name=\"A\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+                   "<xs:whiteSpace value=\"collapse\" /></xs:restriction></xs:simpleType>"
+                   "</xs:element>"_s),
+         {},
+         "holds <xs:whiteSpace> inside <xs:restriction>"},
+        {u"<xs:complexType><xs:choice>"_s + table(u"T"_s, column(u"A"_s)) +
+             u"</xs:choice><xs:sequence /></xs:complexType>"_s,
+         {},
+         "both a choice and a sequence"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = refusal(setDocument(c.inside, c.rows));
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.inside.toStdString() << "\n"
+                                                              << message;
+    }
+}
+
+namespace {
+
 QByteArray replacedOnce(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
     const qsizetype at = bytes.indexOf(from);
     EXPECT_GE(at, 0) << from.toStdString();
@@ -382,7 +525,8 @@ TEST(DataSetXmlReading, ADamagedSchemaIsRefusedNeverReadInPart) {
          "<xs:element> the name \"Rat>ng\", which is not a name"},
         {"name=\"Review\"", "namm=\"Review\"", "<xs:element> the attribute \"namm\""},
         {"name=\"Review\"", "", "declares a column of table \"Rating\" without a name"},
-        {"type=\"xs:string\"", "type=\"xs:strinf\"", "a type other than text"},
+        {"type=\"xs:string\"", "type=\"xs:strinf\"",
+         "the type \"xs:strinf\", which this program cannot read"},
         {"minOccurs=\"0\"", "minOccurs=\"o\"", "the minOccurs \"o\", which is not a count"},
         {"maxOccurs=\"unbounded\"", "maxOccurs=\"unbouneed\"", "which is not a count"},
         {review, "<xs:element name=\"Review\" type=\"xs:string\" maxOccurs=\"2\" />",
