@@ -115,6 +115,9 @@ QString schemaAttributeName(quint32 attribute) {
         {ColumnOptionAttribute, u"a column option"},
         {BaseAttribute, u"base"},
         {ValueAttribute, u"value"},
+        {KeyOptionAttribute, u"a key option"},
+        {ReferAttribute, u"refer"},
+        {XPathAttribute, u"xpath"},
     };
     for (const auto& [bit, name] : kNames) {
         if ((attribute & bit) != 0)
@@ -186,13 +189,17 @@ quint32 DatasetSchema::plainAttribute(SchemaNode& node, QByteArrayView key,
     return 0;
 }
 
-// An attribute in no namespace that names a type or a facet's value, or says whether a column
-// may be nil: which one it is, or 0 for another.
+// An attribute in no namespace that names a type, a facet's value, a key or a path, or says
+// whether a column may be nil: which one it is, or 0 for another.
 quint32 DatasetSchema::pointingAttribute(SchemaNode& node, QByteArrayView key,
                                          const QString& value) const {
     if (key == "type" || key == "base") {
         node.type = value;
         return key == "type" ? TypeAttribute : BaseAttribute;
+    }
+    if (key == "refer" || key == "xpath") {
+        node.target = value;
+        return key == "refer" ? ReferAttribute : XPathAttribute;
     }
     if (key == "value")
         return ValueAttribute;
@@ -214,6 +221,18 @@ quint32 DatasetSchema::dataAttribute(SchemaNode& node, QByteArrayView key,
     }
     if (key == "MainDataTable")
         return SetOptionAttribute;
+    for (const char* option :
+         {"PrimaryKey", "ConstraintName", "ConstraintOnly", "UpdateRule", "DeleteRule",
+          "AcceptRejectRule", "IsNested", "RelationName", "TableNamespace"}) {
+        if (key != option)
+            continue;
+        if ((key == "PrimaryKey" || key == "ConstraintOnly" || key == "IsNested") &&
+            !isBoolean(value))
+            refuseValue(node, u"msdata:"_s + QString::fromUtf8(key), value,
+                        u"which is neither true nor false"_s);
+        node.keyOptions.append({QString::fromUtf8(key), value});
+        return KeyOptionAttribute;
+    }
     if (const quint32 option = columnOption(node, key, value); option != 0)
         return option;
     quint32 known = 0;
@@ -301,7 +320,7 @@ DataTable DatasetSchema::table(const SchemaNode& node, QSet<QString>& tableNames
     check(node,
           NameAttribute | MinOccursAttribute | MaxOccursAttribute | IdAttribute | LocaleAttribute |
               SetOptionAttribute,
-          {u"complexType"});
+          {u"complexType", u"unique", u"key", u"keyref"}, {u"unique", u"key", u"keyref"});
     DataTable table(decodeXmlName(node.nameAttribute));
     if (table.name().isEmpty())
         fail(&node, u"declares a table without a name"_s);
@@ -479,7 +498,7 @@ SchemaReading DatasetSchema::dataSet(const SchemaNode& schema) const {
     const SchemaNode& setElement = *found.set;
     check(setElement,
           NameAttribute | IdAttribute | IsDataSetAttribute | LocaleAttribute | SetOptionAttribute,
-          {u"complexType"});
+          {u"complexType", u"unique", u"key", u"keyref"}, {u"unique", u"key", u"keyref"});
     SchemaReading reading{DataSet(decodeXmlName(setElement.nameAttribute)), {}};
     DataSet& set = reading.set;
     if (setElement.locale)
@@ -495,10 +514,15 @@ SchemaReading DatasetSchema::dataSet(const SchemaNode& schema) const {
     std::vector<const SchemaNode*> referred = referredTables(entries, found, inside);
     requireAllInSet(schema, found, referred);
     QSet<QString> tableNames;
+    // Keys stand in the data set's element, where the component writes them, or in a table's.
+    std::vector<const SchemaNode*> keyOwners{&setElement};
     for (const std::vector<const SchemaNode*>* tables : {&referred, &inside}) {
-        for (const SchemaNode* tableNode : *tables)
+        for (const SchemaNode* tableNode : *tables) {
             set.addTable(table(*tableNode, tableNames, reading.numbered));
+            keyOwners.push_back(tableNode);
+        }
     }
+    set.setConstraints(constraints(keyOwners, set));
     return reading;
 }
 

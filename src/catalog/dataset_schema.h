@@ -38,8 +38,11 @@ enum SchemaAttribute : quint32 {
     // msdata:DataType, ReadOnly, Caption, AutoIncrement... and nillable: nothing they say
     // changes the text of a cell, or they are seen to below
     ColumnOptionAttribute = 1 << 10,
-    BaseAttribute = 1 << 11,  // base= of a restriction
-    ValueAttribute = 1 << 12, // value= of a facet
+    BaseAttribute = 1 << 11,      // base= of a restriction
+    ValueAttribute = 1 << 12,     // value= of a facet
+    KeyOptionAttribute = 1 << 13, // msdata:PrimaryKey, ConstraintName, UpdateRule...
+    ReferAttribute = 1 << 14,     // refer= of a key reference
+    XPathAttribute = 1 << 15,     // xpath= of a key's selector and fields
 };
 
 // One element of the schema with only the attributes reading needs: a schema of 20,000
@@ -54,9 +57,12 @@ struct SchemaNode {
     quint32 attributes = 0;        // the SchemaAttributes given
     QString unknownAttribute;      // the first attribute reading does not know, as written
     std::optional<QString> type;   // type=, or base= of a restriction
+    QString target;                // refer= or xpath=
     bool maxOccursOne = true;      // maxOccurs= is absent or 1
     bool autoIncrement = false;    // msdata:AutoIncrement is true
     std::optional<qint64> ordinal; // msdata:Ordinal=
+    // The component's attributes of a key, as written: local name and value.
+    QList<std::pair<QString, QString>> keyOptions;
     int line = 0;
     int column = 0;
     std::vector<std::unique_ptr<SchemaNode>> children;
@@ -81,7 +87,7 @@ using SchemaFault = std::function<void(const SchemaNode* node, const QString& wh
 // A column whose missing cells the component numbers itself: (table, column).
 using NumberedColumns = std::vector<std::pair<QString, QString>>;
 
-// What the schema describes: the data set with its tables and columns, and the columns
+// What the schema describes: the data set with its tables, columns and keys, and the columns
 // whose cells it numbers.
 struct SchemaReading {
     DataSet set;
@@ -99,7 +105,7 @@ public:
     // anything refuses the file at once.
     void addAttribute(SchemaNode& node, AttributeSpace space, QByteArrayView local,
                       const QString& value) const;
-    // The data set, its tables and columns, that the whole schema describes.
+    // The data set, its tables, columns and keys, that the whole schema describes.
     SchemaReading dataSet(const SchemaNode& schema) const;
 
 private:
@@ -134,6 +140,16 @@ private:
     void addColumn(DataTable& table, const SchemaNode& column, NumberedColumns& numbered) const;
     void requireTextType(const SchemaNode& column, const QString& name) const;
     bool isBuiltInType(const QString& type) const;
+    // Keys (dataset_schema_keys.cpp).
+    QList<DataConstraint> constraints(const std::vector<const SchemaNode*>& owners,
+                                      const DataSet& set) const;
+    DataConstraint constraint(const SchemaNode& node, const DataSet& set) const;
+    const DataTable& selectedTable(const SchemaNode& node, const SchemaNode& selector,
+                                   const DataSet& set) const;
+    QString fieldColumn(const SchemaNode& node, const SchemaNode& field,
+                        const DataTable& table) const;
+    void requireReferredKeys(const QList<DataConstraint>& keys,
+                             const std::vector<const SchemaNode*>& nodes) const;
 
     SchemaFault m_fault;
     QString m_prefix;
@@ -142,6 +158,10 @@ private:
 // Whether text inside the schema is white space alone, as white space carried past the parser
 // counts too.
 bool isSchemaSpace(QByteArrayView text);
+
+// The keys of `keys` whose tables and columns `set` has, and the references among them whose
+// key is kept too: a file read into another shape keeps what still fits it.
+QList<DataConstraint> constraintsWithin(const QList<DataConstraint>& keys, const DataSet& set);
 
 // Refuses a set in which a column the component numbers lacks a cell: the component would
 // number it where this program cannot. `fail` throws with what is wrong.

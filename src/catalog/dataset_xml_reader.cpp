@@ -651,6 +651,7 @@ void Reader::schemaRead() {
             table.clearRows();
             fromShape.addTable(std::move(table));
         }
+        fromShape.setConstraints(constraintsWithin(set.constraints(), fromShape));
         set = std::move(fromShape);
     }
     m_set = std::move(set);

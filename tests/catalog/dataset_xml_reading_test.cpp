@@ -5,6 +5,7 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QStringEncoder>
 
@@ -402,8 +403,9 @@ std::string tablesAndKeysOf(const DataSet& set) {
 
 } // namespace
 
-// Typed columns, the component's column attributes and groups inside groups read as the
-// component reads them: the tables and columns in order, the cells as the file has them.
+// Keys, typed columns, the component's column attributes and groups inside groups read as the
+// component reads them: the tables and columns in order, the keys kept, the cells as the file
+// has them; a set written again declares the same keys.
 TEST(DataSetXmlReading, SchemasReadAsTheComponentReadsThem) {
     const QString pair = table(u"T"_s, column(u"A"_s) + column(u"B"_s)) +
                          table(u"U"_s, column(u"C"_s) + column(u"E"_s));
@@ -430,6 +432,25 @@ TEST(DataSetXmlReading, SchemasReadAsTheComponentReadsThem) {
              "</xs:restriction></xs:simpleType></xs:element>"_s)),
          u"<T><A>x</A><B> 7 </B><D>-1</D></T><T><C>2019-01-04T03:00:52.73-05:00</C><D>-2</D></T>"_s,
          "T(A,B,C,D)", "T: x| 7 |-|-1\nT: -|-|2019-01-04T03:00:52.73-05:00|-2\n"},
+        {"keys in the data set and in a table",
+         u"<xs:complexType><xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">"_s + pair +
+             u"</xs:choice></xs:complexType>"
+             "<xs:unique name=\"Constraint1\" msdata:PrimaryKey=\"true\">"
+             "<xs:selector xpath=\".//T\" /><xs:field xpath=\"A\" /><xs:field xpath=\"B\" />"
+             "</xs:unique><xs:keyref name=\"FK\" refer=\"mstns:Constraint1\" "
+             "msdata:ConstraintOnly=\"true\" msdata:DeleteRule=\"Cascade\">"
+             "<xs:selector xpath=\".//mstns:U\" /><xs:field xpath=\"C\" />"
+             "<xs:field xpath=\"mstns:E\" /></xs:keyref>"_s,
+         u"<T><A>1</A></T><U><C>1</C></U>"_s,
+         "T(A,B); U(C,E); unique Constraint1 T(A,B) PrimaryKey=true; keyref FK U(C,E)->Constraint1 "
+         "ConstraintOnly=true DeleteRule=Cascade",
+         "T: 1|-\nU: 1|-\n"},
+        {"a key in a table's element",
+         tablesAndKeys(u"<xs:element name=\"T\"><xs:complexType><xs:sequence>"_s + column(u"A"_s) +
+                       u"</xs:sequence></xs:complexType><xs:key name=\"TKey\" "
+                       "msdata:ConstraintName=\"T key\"><xs:selector xpath=\".//T\" />"
+                       "<xs:field xpath=\"A\" /></xs:key></xs:element>"_s),
+         u"<T><A>a</A></T>"_s, "T(A); key TKey T(A) ConstraintName=T key", "T: a\n"},
         {"the tables' choice inside a sequence",
          u"<xs:complexType><xs:sequence><xs:choice maxOccurs=\"unbounded\">"_s + pair +
              u"</xs:choice></xs:sequence></xs:complexType>"_s,
@@ -448,9 +469,17 @@ TEST(DataSetXmlReading, SchemasReadAsTheComponentReadsThem) {
     }
 }
 
-// Columns whose reading is not certain, or that would read otherwise here, refuse the file with
-// what and where.
+// Keys and columns whose reading is not certain, or that would read otherwise here, refuse the
+// file with what and where.
 TEST(DataSetXmlReading, SchemasThatWouldReadOtherwiseAreRefused) {
+    const QString pair = table(u"T"_s, column(u"A"_s) + column(u"B"_s)) +
+                         table(u"U"_s, column(u"C"_s) + column(u"E"_s));
+    const QString unique = u"<xs:unique name=\"K\"><xs:selector xpath=\".//T\" />"
+                           "<xs:field xpath=\"A\" /></xs:unique>"_s;
+    const auto keyref = [](const QString& attributes, const QString& selector) -> QString {
+        return u"<xs:keyref name=\"F\" "_s + attributes + u"><xs:selector xpath=\""_s + selector +
+               u"\" /><xs:field xpath=\"C\" /></xs:keyref>"_s;
+    };
     const auto oneColumn = [](const QString& declaration) -> QString {
         return tablesAndKeys(table(u"T"_s, declaration));
     };
@@ -460,6 +489,25 @@ TEST(DataSetXmlReading, SchemasThatWouldReadOtherwiseAreRefused) {
         const char* message;
     };
     const Case cases[] = {
+        {tablesAndKeys(pair, unique + keyref(u"refer=\"K\" msdata:IsNested=\"true\""_s, u".//U"_s)),
+         {},
+         "nests the rows of one table in another's by the key reference \"F\""},
+        {tablesAndKeys(pair, keyref(u"refer=\"Nothing\""_s, u".//U"_s)),
+         {},
+         "gives the key reference \"F\" the undeclared key \"Nothing\""},
+        {tablesAndKeys(pair, unique + keyref(u"refer=\"K\""_s, u".//V"_s)),
+         {},
+         "the selector \".//V\", which names no table of the data set"},
+        {tablesAndKeys(pair, unique + keyref(u"refer=\"K\""_s, u"//T/U"_s)),
+         {},
+         "the selector \"//T/U\", which names no table"},
+        {tablesAndKeys(pair, unique + keyref(u"refer=\"K\""_s, u".//T"_s)),
+         {},
+         "the field \"C\", which names no column of \"T\""},
+        {tablesAndKeys(pair, unique + unique), {}, "declares the key \"K\" twice"},
+        {tablesAndKeys(pair, u"<xs:unique name=\"K\"><xs:field xpath=\"A\" /></xs:unique>"_s),
+         {},
+         "without its table or its columns"},
         {oneColumn(column(u"A"_s) + column(u"B"_s, u" msdata:Ordinal=\"0\""_s)),
          {},
          "places the column \"B\" at msdata:Ordinal 0"},
@@ -492,6 +540,21 @@ TEST(DataSetXmlReading, SchemasThatWouldReadOtherwiseAreRefused) {
         EXPECT_NE(message.find(c.message), std::string::npos) << c.inside.toStdString() << "\n"
                                                               << message;
     }
+}
+
+// A key read from a file is written back in the data set's element as the component writes
+// it.
+TEST(DataSetXmlReading, KeysAreWrittenBackAsTheComponentWritesThem) {
+    const QString path =
+        QStringLiteral(REELKEEPER_SHARED_FIXTURES "/dataset-xml/msdn-gallery_Textos.xml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    const qsizetype from = original.indexOf("\n      <xs:unique");
+    const qsizetype to = original.indexOf("</xs:unique>\n    </xs:element>");
+    ASSERT_TRUE(from > 0 && to > from);
+    const QByteArray key = original.mid(from, to - from) + "</xs:unique>\n    </xs:element>";
+    EXPECT_TRUE(dataSetXmlBytes(readDataSetXml(path)).contains(key)) << key.toStdString();
 }
 
 namespace {
@@ -543,8 +606,8 @@ TEST(DataSetXmlReading, ADamagedSchemaIsRefusedNeverReadInPart) {
         {"msdata:IsDataSet=\"true\"", "msdata:IsDataSet=\"trme\"", "neither true nor false"},
         {"</xs:complexType>\n    </xs:element>",
          "</xs:complexType><xs:unique name=\"K\"><xs:selector xpath=\".//Rating\" />"
-         "<xs:field xpath=\"DVD\" /></xs:unique>\n    </xs:element>",
-         "holds <xs:unique> inside <xs:element>"},
+         "<xs:field xpath=\"Stars\" /></xs:unique>\n    </xs:element>",
+         "the field \"Stars\", which names no column of \"Rating\""},
         {review, "<xs:annotation><xs:appinfo>x</xs:appinfo></xs:annotation>" + review,
          "holds <xs:appinfo> in an annotation"},
         {"xmlns=\"\"", "targetNamespace=\"urn:x\"", "reads data sets in no namespace only"},
