@@ -363,19 +363,27 @@ TEST(DataSetXml, AFailedWriteLeavesThePreviousFileAsItWas) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0); // no temporary left behind
 }
 
-// Files the platform component wrote, with the listing its own reader gives of each.
+// Files the platform component wrote, ours and real ones from elsewhere, each with the listing
+// it must read as beside it.
 TEST(DataSetXml, ReadsReferenceFilesAsThePlatformComponentDoes) {
-    const QDir fixtures(QStringLiteral(REELKEEPER_FIXTURES "/dataset"));
-    const QStringList files = fixtures.entryList({u"*.xml"_s}, QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        QFile expected(fixtures.filePath(name.chopped(4) + u".dump"_s));
-        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << name.toStdString();
-        const DataSet set = readDataSetXml(fixtures.filePath(name));
-        EXPECT_EQ(dumpDataSet(set).toStdString(),
-                  QString::fromUtf8(expected.readAll()).toStdString())
-            << name.toStdString();
-        // What we write of it reads back the same.
-        EXPECT_EQ(parseDataSetXml(dataSetXmlBytes(set), name), set) << name.toStdString();
+    for (const char* folder :
+         {REELKEEPER_FIXTURES "/dataset", REELKEEPER_SHARED_FIXTURES "/dataset-xml"}) {
+        const QDir fixtures(QString::fromUtf8(folder));
+        const QStringList files = fixtures.entryList({u"*.xml"_s}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty()) << folder;
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            QFile expected(fixtures.filePath(name.chopped(4) + u".dump"_s));
+            ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+            try {
+                const DataSet set = readDataSetXml(fixtures.filePath(name));
+                EXPECT_EQ(dumpDataSet(set).toStdString(),
+                          QString::fromUtf8(expected.readAll()).toStdString());
+                // What we write of it, keys and all, reads back the same.
+                EXPECT_EQ(parseDataSetXml(dataSetXmlBytes(set), name), set);
+            } catch (const FileFormatError& error) {
+                ADD_FAILURE() << error.what();
+            }
+        }
     }
 }
