@@ -23,10 +23,29 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace catalog {
+
+// A key or constraint that a data-set file declares on one of its tables. The store neither
+// checks nor follows them: they are kept so that a set read from a file and written again
+// still declares them.
+struct DataConstraint {
+    enum class Kind { Unique, Key, KeyRef };
+    Kind kind = Kind::Unique;
+    QString name;        // as the file names it, an XML name
+    QString table;       // the table it constrains
+    QStringList columns; // its columns in order, at least one
+    QString refer;       // of a key reference: the name of the key or unique it refers to
+    // The data-set component's own attributes of it (PrimaryKey, ConstraintName, UpdateRule
+    // ...) as the file gives them: local name and value, in file order.
+    QList<std::pair<QString, QString>> options;
+
+    friend bool operator==(const DataConstraint&, const DataConstraint&) = default;
+};
 
 class DataSet {
 public:
@@ -57,6 +76,12 @@ public:
     DataTable& table(QStringView name);
     const QList<DataTable>& tables() const { return m_tables; }
 
+    // The keys and constraints the file it was read from declares, in file order.
+    const QList<DataConstraint>& constraints() const { return m_constraints; }
+    void setConstraints(QList<DataConstraint> constraints) {
+        m_constraints = std::move(constraints);
+    }
+
     friend bool operator==(const DataSet&, const DataSet&) = default;
 
 private:
@@ -65,6 +90,7 @@ private:
     QString m_name;
     std::optional<QString> m_locale;
     QList<DataTable> m_tables;
+    QList<DataConstraint> m_constraints;
 };
 
 } // namespace catalog

@@ -44,8 +44,13 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader() {
-        if (m_parser != nullptr)
-            xmlFreeParserCtxt(m_parser);
+        if (m_parser == nullptr)
+            return;
+        // An entity declaration, even one that is then refused, makes the parser keep a
+        // document of its own, which is ours to free.
+        if (m_parser->myDoc != nullptr)
+            xmlFreeDoc(m_parser->myDoc);
+        xmlFreeParserCtxt(m_parser);
     }
 
     DataSet read();
@@ -78,6 +83,7 @@ private:
     void startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
     void endElement();
     void schemaRead();
+    void requireNothingAfterDocument();
     // The rows part, as the component reads it (see the section on rows).
     void startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
     void startOuterElement(ParserName name, const xmlChar* namespaceUri, bool preserve);
@@ -85,10 +91,10 @@ private:
     void checkInnerRow(qsizetype table, ParserName name, const xmlChar* namespaceUri) const;
     void endRowsElement();
     // Most elements have no attributes: those are decided here, without a call.
-    bool preserves(Attributes attributes, bool inherited) const {
-        return attributes.count == 0 ? inherited : spaceAttribute(attributes, inherited);
+    bool preserves(Attributes attributes, bool inherited, bool& nil) const {
+        return attributes.count == 0 ? inherited : markAttributes(attributes, inherited, nil);
     }
-    bool spaceAttribute(Attributes attributes, bool inherited) const;
+    bool markAttributes(Attributes attributes, bool inherited, bool& nil) const;
     void skip(ParserName name);
     void checkSkipped(ParserName name);
     void requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const;
@@ -96,7 +102,7 @@ private:
     QString columnName(qsizetype column) const;
     RowBuilder& row() { return *m_builders[m_rows.size() - 1]; }
     void startRow(qsizetype table);
-    void startCell(qsizetype column);
+    void startCell(qsizetype column, bool nil);
     void endCell();
     void finishCellText();
     void cellText(const char* text, qsizetype length, bool cdata);
@@ -130,6 +136,7 @@ private:
     QString m_schemaPrefix; // the prefix the schema's own elements bear, for its type names
     std::vector<SchemaNode*> m_schemaPath; // the schema's open elements
     DataSet m_set;
+    NumberedColumns m_numbered;
     std::optional<NameIndex> m_tables;
     std::vector<NameIndex> m_columns;
     QString m_skipped; // the element being skipped, for messages
@@ -145,7 +152,7 @@ private:
     std::vector<std::unique_ptr<RowBuilder>> m_builders; // one per open row, kept for the next
     // A cell gathers straight into its row's builder, which gathers one cell at a time: a cell
     // holding another stops gathering while the inner one is read.
-    enum class CellState {
+    enum class CellState : char {
         Waiting,   // empty so far, and not begun in the builder
         Gathering, // begun in the builder
         Done,      // its text is final and handed to the builder
@@ -154,8 +161,11 @@ private:
         qsizetype column;
         int depth;
         CellState state;
+        bool nil; // marked xsi:nil: without text it stays unset
     };
     std::vector<OpenCell> m_cells; // of the innermost row
+    // The cells given as nil, and so left unset, in the rows open: (row, column), innermost last.
+    std::vector<std::pair<std::size_t, qsizetype>> m_nilCells;
     // A cell's text is its first run of text that is not empty: consecutive text and CDATA
     // nodes, white space alone being no node unless kept by xml:space.
     enum class Run { None, Taken, Passed };
@@ -337,7 +347,8 @@ void Reader::startElement(ParserName name, const xmlChar* namespaceUri, Attribut
             m_schemaPath.push_back(m_schema.get());
             m_stage = Stage::Schema;
         } else {
-            m_preserve.push_back(preserves(attributes, false));
+            bool nil = false;
+            m_preserve.push_back(preserves(attributes, false, nil));
         }
         break;
     case Stage::Schema: {
@@ -387,7 +398,8 @@ void Reader::endElement() {
 void Reader::startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes) {
     endTextNode();
     m_run = Run::None;
-    const bool preserve = preserves(attributes, m_preserve.back() != 0);
+    bool nil = false;
+    const bool preserve = preserves(attributes, m_preserve.back() != 0, nil);
     if (m_rows.empty())
         return startOuterElement(name, namespaceUri, preserve);
     const qsizetype column = m_columns[std::size_t(m_rows.back().table)].find(name);
@@ -399,7 +411,7 @@ void Reader::startRowsElement(ParserName name, const xmlChar* namespaceUri, Attr
     ++m_depth;
     m_preserve.push_back(preserve);
     if (column >= 0)
-        startCell(column);
+        startCell(column, nil);
     else if (table >= 0)
         startRow(table);
 }
@@ -418,15 +430,22 @@ void Reader::startOuterElement(ParserName name, const xmlChar* namespaceUri, boo
 }
 
 // Whether a cell of `column` begins here; false for a cell given twice, which keeps its first
-// value.
+// value. Whether a cell given as nil counts as given is not certain: one given again after it
+// is refused.
 bool Reader::admitsCell(qsizetype column, ParserName name, const xmlChar* namespaceUri) {
     requireNoNamespace(name, namespaceUri);
     for (const OpenCell& cell : m_cells) {
         if (cell.column == column)
             fail(u"the cell \""_s + columnName(column) + u"\" holds a cell of its own name"_s);
     }
-    if (!row().isSet(column))
+    if (!row().isSet(column)) {
+        if (!m_nilCells.empty() &&
+            std::find(m_nilCells.begin(), m_nilCells.end(), std::pair(m_rows.size() - 1, column)) !=
+                m_nilCells.end())
+            fail(u"the cell \""_s + columnName(column) +
+                 u"\" is given again after it was given as nil (xsi:nil=\"true\")"_s);
         return true;
+    }
     if (!m_cells.empty())
         fail(u"the cell \""_s + columnName(m_cells.back().column) + u"\" holds a second cell \""_s +
              columnName(column) + u"\" of its row"_s);
@@ -453,22 +472,35 @@ void Reader::endRowsElement() {
     } else if (!m_rows.empty() && m_rows.back().depth == m_depth) {
         m_set.table(m_rows.back().table).appendRow(row().finish());
         m_rows.pop_back();
+        while (!m_nilCells.empty() && m_nilCells.back().first == m_rows.size())
+            m_nilCells.pop_back();
     }
     --m_depth;
     m_preserve.pop_back();
 }
 
-// Whether white space alone is text inside an element: its xml:space, else its parent's.
-bool Reader::spaceAttribute(Attributes attributes, bool inherited) const {
-    const std::optional<QByteArrayView> space = attributes.space();
-    if (!space)
-        return inherited;
-    if (*space == "preserve")
-        return true;
-    if (*space == "default")
-        return false;
-    fail(u"xml:space is \""_s + QString::fromUtf8(*space) +
-         u"\", where only \"preserve\" or \"default\" means something"_s);
+// Whether white space alone is text inside an element: its xml:space, else its parent's; and
+// whether xsi:nil marks it as holding no value.
+bool Reader::markAttributes(Attributes attributes, bool inherited, bool& nil) const {
+    bool preserve = inherited;
+    for (int i = 0; i < attributes.count; ++i) {
+        const ParserName local = attributes.localName(i);
+        if (sameText(local, "space") && sameText(attributes.prefix(i), "xml")) {
+            const QByteArrayView space = attributes.value(i);
+            if (space != "preserve" && space != "default")
+                fail(u"xml:space is \""_s + QString::fromUtf8(space) +
+                     u"\", where only \"preserve\" or \"default\" means something"_s);
+            preserve = space == "preserve";
+        } else if (sameText(local, "nil") &&
+                   sameText(attributes.namespaceUri(i), kInstanceNamespaceUtf8)) {
+            const QByteArrayView value = attributes.value(i).trimmed();
+            if (value != "true" && value != "false" && value != "1" && value != "0")
+                fail(u"xsi:nil is \""_s + QString::fromUtf8(attributes.value(i)) +
+                     u"\", where only \"true\" or \"false\" means something"_s);
+            nil = value == "true" || value == "1";
+        }
+    }
+    return preserve;
 }
 
 // Passes over an element of no meaning with all it holds. Should it hold what the component
@@ -512,7 +544,7 @@ void Reader::startRow(qsizetype table) {
     m_columns[std::size_t(table)].restart();
 }
 
-void Reader::startCell(qsizetype column) {
+void Reader::startCell(qsizetype column, bool nil) {
     if (!m_cells.empty()) {
         // The cell around stops gathering: its text is final unless it has none yet.
         OpenCell& outer = m_cells.back();
@@ -524,24 +556,25 @@ void Reader::startCell(qsizetype column) {
             outer.state = CellState::Waiting;
         }
     }
-    m_cells.push_back({column, m_depth, CellState::Waiting});
+    m_cells.push_back({column, m_depth, CellState::Waiting, nil});
 }
 
 void Reader::endCell() {
     const OpenCell cell = m_cells.back();
     m_cells.pop_back();
-    switch (cell.state) {
-    case CellState::Waiting:
-        row().beginCell(cell.column);
-        row().endCell();
-        break;
-    case CellState::Gathering:
+    if (cell.state == CellState::Done)
+        return;
+    if (cell.state == CellState::Gathering)
         finishCellText();
-        row().endCell();
-        break;
-    case CellState::Done:
-        break;
+    // A cell given as nil that holds no text stays unset: the builder sets a cell only at its
+    // end.
+    if (cell.nil && (cell.state == CellState::Waiting || row().cellLength() == 0)) {
+        m_nilCells.emplace_back(m_rows.size() - 1, cell.column);
+        return;
     }
+    if (cell.state == CellState::Waiting)
+        row().beginCell(cell.column);
+    row().endCell();
 }
 
 void Reader::finishCellText() {
@@ -606,8 +639,11 @@ void Reader::breakText() {
 }
 
 void Reader::schemaRead() {
-    DataSet set = schema().dataSet(*m_schema); // read even when a shape is given, to check it
+    // Read even when a shape is given, to check it.
+    SchemaReading reading = schema().dataSet(*m_schema);
     m_schema.reset();
+    DataSet set = std::move(reading.set);
+    m_numbered = std::move(reading.numbered);
     if (m_shape != nullptr) {
         DataSet fromShape(m_shape->name());
         fromShape.setLocale(m_shape->locale());
@@ -615,6 +651,7 @@ void Reader::schemaRead() {
             table.clearRows();
             fromShape.addTable(std::move(table));
         }
+        fromShape.setConstraints(constraintsWithin(set.constraints(), fromShape));
         set = std::move(fromShape);
     }
     m_set = std::move(set);
@@ -667,7 +704,27 @@ DataSet Reader::read() {
     if (m_error || m_parser->wellFormed == 0 || !m_input.failure().isEmpty() ||
         m_input.outOfMemory())
         failAtParser();
+    requireNothingAfterDocument();
+    requireNumberedCells(m_set, m_numbered, [this](const QString& what) { failAt(what, 0, 0); });
     return std::move(m_set);
+}
+
+// The parser takes a NUL byte for the end of its input: what stands from there on, a file's
+// zero padding say, it never sees.
+void Reader::requireNothingAfterDocument() {
+    const xmlParserInputPtr input = m_parser->input;
+    char next = 0;
+    if (input != nullptr && input->cur < input->end) {
+        next = static_cast<char>(*input->cur);
+    } else {
+        const qint64 got = m_input.read(&next, 1);
+        if (got < 0)
+            failAtParser();
+        if (got == 0)
+            return;
+    }
+    fail(next == 0 ? u"a NUL character follows the end of its document element"_s
+                   : u"something follows the end of its document element"_s);
 }
 
 // Running out of memory is told as what it means for the file: it is too big to open here.

@@ -25,6 +25,7 @@ namespace catalog::detail {
 
 inline constexpr const char* kSchemaNamespaceUtf8 = "http://www.w3.org/2001/XMLSchema";
 inline constexpr const char* kDataNamespaceUtf8 = "urn:schemas-microsoft-com:xml-msdata";
+inline constexpr const char* kInstanceNamespaceUtf8 = "http://www.w3.org/2001/XMLSchema-instance";
 
 // A name as the parser hands it over: held once in the parser's dictionary, so that two equal
 // names are the same pointer and a name is matched without reading its characters.
@@ -50,14 +51,6 @@ struct Attributes {
     QByteArrayView value(int i) const {
         const auto* begin = reinterpret_cast<const char*>(at[5 * i + 3]);
         return {begin, reinterpret_cast<const char*>(at[5 * i + 4]) - begin};
-    }
-    // The value of xml:space, if the element gives one.
-    std::optional<QByteArrayView> space() const {
-        for (int i = 0; i < count; ++i) {
-            if (sameText(localName(i), "space") && sameText(prefix(i), "xml"))
-                return value(i);
-        }
-        return std::nullopt;
     }
 };
 

@@ -184,6 +184,25 @@ QByteArray schemaNameBytes(const QString& name) {
     return encodeXmlNameExactly(name).toUtf8();
 }
 
+// The keys a file declared, in the data set's element, as the component writes them.
+void writeKeys(XmlOutput& out, const DataSet& set) {
+    for (const DataConstraint& key : set.constraints()) {
+        const QByteArray element = key.kind == DataConstraint::Kind::KeyRef ? "xs:keyref"
+                                   : key.kind == DataConstraint::Kind::Key  ? "xs:key"
+                                                                            : "xs:unique";
+        QByteArray start = '<' + element + " name=\"" + attributeText(key.name) + '"';
+        if (key.kind == DataConstraint::Kind::KeyRef)
+            start += " refer=\"" + attributeText(key.refer) + '"';
+        for (const auto& [option, value] : key.options)
+            start += " msdata:" + option.toUtf8() + "=\"" + attributeText(value) + '"';
+        out.line(3, start + '>');
+        out.line(4, "<xs:selector xpath=\".//" + schemaNameBytes(key.table) + "\" />");
+        for (const QString& column : key.columns)
+            out.line(4, "<xs:field xpath=\"" + schemaNameBytes(column) + "\" />");
+        out.line(3, "</" + element + '>');
+    }
+}
+
 void writeSchema(XmlOutput& out, const DataSet& set) {
     const QByteArray setName = schemaNameBytes(set.name());
     out.line(1, "<xs:schema id=\"" + setName +
@@ -213,6 +232,7 @@ void writeSchema(XmlOutput& out, const DataSet& set) {
         out.line(4, "</xs:choice>");
     }
     out.line(3, "</xs:complexType>");
+    writeKeys(out, set);
     out.line(2, "</xs:element>");
     out.line(1, "</xs:schema>");
 }

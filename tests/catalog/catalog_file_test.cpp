@@ -27,8 +27,8 @@ DataRow rowOf(const DataTable& table, std::initializer_list<std::pair<qsizetype,
 
 } // namespace
 
-// Tables after the five and columns after a table's own, in the form this program writes, are
-// read into the catalog and written back byte for byte.
+// Tables after the five, columns after a table's own and keys, in the form this program writes,
+// are read into the catalog and written back byte for byte.
 TEST(CatalogFile, TablesAndColumnsOfOtherProgramsAreKept) {
     const struct {
         const char* name;
@@ -65,6 +65,29 @@ TEST(CatalogFile, TablesAndColumnsOfOtherProgramsAreKept) {
                  rowOf(books, {{BookTitle, u"Alien"_s}, {BooksColumnCount + 1, u"2"_s}}));
              set.addTable(u"Tags"_s).addColumn(u"Tag"_s);
          }},
+        {"keys on the records and on a table of its own",
+         [](DataSet& set) {
+             DataTable& tags = set.addTable(u"Tags"_s);
+             tags.addColumn(u"Title"_s);
+             tags.addColumn(u"Tag"_s);
+             tags.appendRow(rowOf(tags, {{0, u"Heat"_s}, {1, u"crime"_s}}));
+             using Kind = DataConstraint::Kind;
+             set.setConstraints({
+                 {Kind::Unique, u"Books_DVD"_s, u"Books"_s, {u"DVD"_s}, {}, {}},
+                 {Kind::Key,
+                  u"Constraint1"_s,
+                  u"Tags"_s,
+                  {u"Title"_s, u"Tag"_s},
+                  {},
+                  {{u"PrimaryKey"_s, u"true"_s}, {u"ConstraintName"_s, u"Tag key"_s}}},
+                 {Kind::KeyRef,
+                  u"FK_Books_Tags"_s,
+                  u"Tags"_s,
+                  {u"Title"_s},
+                  u"Books_DVD"_s,
+                  {{u"ConstraintOnly"_s, u"true"_s}}},
+             });
+         }},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -86,7 +109,7 @@ TEST(CatalogFile, TablesAndColumnsOfOtherProgramsAreKept) {
 }
 
 // A file whose tables lack some of the catalog's columns and hold others: the catalog's own
-// come first, in their order, then the others, and every value is kept.
+// come first, in their order, then the others, and every value and key is kept.
 TEST(CatalogFile, ForeignColumnsFollowTheCatalogsOwn) {
     const QByteArray bytes =
         "<Catalog_x0020_of_x0020_Books><xs:schema id=\"Catalog_x0020_of_x0020_Books\" xmlns=\"\" "
@@ -98,7 +121,10 @@ TEST(CatalogFile, ForeignColumnsFollowTheCatalogsOwn) {
         "<xs:element name=\"Stars\" type=\"xs:string\" minOccurs=\"0\" />"
         "<xs:element name=\"DVD\" type=\"xs:string\" minOccurs=\"0\" />"
         "</xs:sequence></xs:complexType></xs:element>"
-        "</xs:choice></xs:complexType></xs:element></xs:schema>"
+        "</xs:choice></xs:complexType>"
+        "<xs:unique name=\"K\" msdata:PrimaryKey=\"true\"><xs:selector xpath=\".//Rating\" />"
+        "<xs:field xpath=\"DVD\" /><xs:field xpath=\"Stars\" /></xs:unique>"
+        "</xs:element></xs:schema>"
         "<Rating><Stars>4</Stars><DVD>Heat</DVD></Rating></Catalog_x0020_of_x0020_Books>";
     QTemporaryDir dir;
     QFile file(dir.filePath(u"partial.dvd"_s));
@@ -114,6 +140,15 @@ TEST(CatalogFile, ForeignColumnsFollowTheCatalogsOwn) {
     EXPECT_EQ(rating.text(0, u"DVD"), u"Heat"_s);
     EXPECT_EQ(rating.text(0, u"Stars"), u"4"_s);
     EXPECT_FALSE(rating.row(0).isSet(1));
+    // The key on the moved columns is kept, and written again.
+    const QList<DataConstraint> keys = {{DataConstraint::Kind::Unique,
+                                         u"K"_s,
+                                         u"Rating"_s,
+                                         {u"DVD"_s, u"Stars"_s},
+                                         {},
+                                         {{u"PrimaryKey"_s, u"true"_s}}}};
+    EXPECT_EQ(read.constraints(), keys);
+    EXPECT_EQ(parseDataSetXml(dataSetXmlBytes(read), u"saved.dvd"_s).constraints(), keys);
 }
 
 // The listing streams in pieces of bounded length, none ending inside a character, which

@@ -5,6 +5,7 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QStringEncoder>
 
@@ -175,6 +176,38 @@ TEST(DataSetXmlReading, RefusalsAreOnePlainLineWithThePlace) {
         EXPECT_EQ(refusal(c.bytes), c.message) << c.what;
 }
 
+// Nothing but comments, instructions and white space may follow the document element: not
+// text, and not the zero padding a damaged disk or copy leaves, which the parser would take
+// for the end of the file.
+TEST(DataSetXmlReading, WhatFollowsTheDocumentElementIsRefusedWithItsPlace) {
+    const QByteArray file = document(u"<T><A>a</A></T>"_s).toUtf8(); // ends on line 7
+    struct Case {
+        const char* what;
+        QByteArray after;
+        std::string message; // "" for a file that reads
+    };
+    const Case cases[] = {
+        {"zero padding", QByteArray(4096, '\0'),
+         "Cannot read \"bad.xml\": a NUL character follows the end of its document element "
+         "(line 7, column 5)."},
+        {"NUL then text", QByteArray("\r\n\0junk<x>", 11),
+         "Cannot read \"bad.xml\": a NUL character follows the end of its document element "
+         "(line 8, column 1)."},
+        {"text", "\njunk",
+         "Cannot read \"bad.xml\": it is not a well-formed XML document (line 8, column 1): "
+         "something follows the end of its document element."},
+        {"comment, instruction, white space", "\r\n<!-- c --><?pi x?>\n \t", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string message = refusal(file + c.after);
+        EXPECT_EQ(message, c.message.empty() ? "(read)" : c.message) << c.what;
+    }
+    // The same in UTF-16, where the padding is of whole characters.
+    const QByteArray wide = QStringEncoder("UTF-16LE", QStringEncoder::Flag::WriteBom)
+                                .encode(QString::fromUtf8(file) + QString(64, QChar(0)));
+    EXPECT_NE(refusal(wide).find("a NUL character follows"), std::string::npos) << refusal(wide);
+}
+
 // Declarations, comments and processing instructions hide no quote from what follows them: a
 // raw CR and a control character further on read as they stand, whatever came before.
 TEST(DataSetXmlReading, DeclarationsCommentsAndInstructionsChangeNothingAfterThem) {
@@ -248,6 +281,43 @@ TEST(DataSetXmlReading, NestedContentWhiteSpaceAndCdataReadAsTheComponentReadsTh
         "T: |-\n");
 }
 
+// A cell marked xsi:nil holds no value: it reads as unset, as if it were not there, and is
+// written so; with text it keeps the text, as does a cell marked not nil.
+TEST(DataSetXmlReading, CellsMarkedNilReadAsUnset) {
+    const QString xsi = u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""_s;
+    struct Case {
+        QString rows;
+        std::string listing; // "" for a file refused
+    };
+    const Case cases[] = {
+        {u"<T><A xsi:nil=\"true\"/><B>b</B></T>"_s, "T: -|b\n"},
+        {u"<T><A xsi:nil=\"true\"></A><B xsi:nil=\" 1 \">\r\n  </B></T>"_s, "T: -|-\n"},
+        {u"<T><A xsi:nil=\"false\"/><B xsi:nil=\"0\"></B></T>"_s, "T: |\n"},
+        {u"<T><A xsi:nil=\"true\">x</A><B xsi:nil=\"false\">y</B></T>"_s, "T: x|y\n"},
+        {u"<T><A xml:space=\"preserve\" xsi:nil=\"true\"><n/></A></T>"_s, "T: -|-\n"},
+        {u"<T><A>a</A><A xsi:nil=\"true\"/></T><T><A xsi:nil=\"true\"/></T><T><A>c</A></T>"_s,
+         "T: a|-\nT: -|-\nT: c|-\n"},
+        {u"<T><A xsi:nil=\"true\"/><A>again</A></T>"_s, ""},
+        {u"<T><A xsi:nil=\"yes\"/></T>"_s, ""},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = document(c.rows).replace(u"<S>"_s, u"<S"_s + xsi + u'>').toUtf8();
+        if (c.listing.empty()) {
+            EXPECT_NE(refusal(bytes).find("nil"), std::string::npos) << c.rows.toStdString() << "\n"
+                                                                     << refusal(bytes);
+            continue;
+        }
+        try {
+            const DataSet set = parseDataSetXml(bytes, u"nil.xml"_s);
+            EXPECT_EQ(listing(set), c.listing) << c.rows.toStdString();
+            EXPECT_EQ(listing(parseDataSetXml(dataSetXmlBytes(set), u"saved.xml"_s)), c.listing)
+                << c.rows.toStdString();
+        } catch (const FileFormatError& error) {
+            ADD_FAILURE() << c.rows.toStdString() << ": " << error.what();
+        }
+    }
+}
+
 // Where the component's reading would need the file read twice, or is not certain, the file
 // is refused with what and where.
 TEST(DataSetXmlReading, NestingWhoseReadingIsUncertainIsRefused) {
@@ -284,6 +354,211 @@ TEST(DataSetXmlReading, NestingWhoseReadingIsUncertainIsRefused) {
 
 namespace {
 
+// A data set "S" whose element holds `inside` (its type and keys); `rows` follow the schema.
+QByteArray setDocument(const QString& inside, const QString& rows) {
+    return (u"<?xml version=\"1.0\" standalone=\"yes\"?>\n<S>\n  <xs:schema id=\"S\" xmlns=\"\" "
+            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:msdata=\"urn:schemas-microsoft-com:xml-msdata\" "
+            "xmlns:msprop=\"urn:schemas-microsoft-com:xml-msprop\">\n"
+            "    <xs:element name=\"S\" msdata:IsDataSet=\"true\">"_s +
+            inside + u"</xs:element>\n  </xs:schema>\n"_s + rows + u"\n</S>"_s)
+        .toUtf8();
+}
+
+// A table's declaration: its name and the content of its sequence.
+QString table(const QString& name, const QString& columns) {
+    return u"<xs:element name=\""_s + name + u"\"><xs:complexType><xs:sequence>"_s + columns +
+           u"</xs:sequence></xs:complexType></xs:element>"_s;
+}
+
+QString column(const QString& name, const QString& more = {}) {
+    return u"<xs:element name=\""_s + name + u"\" type=\"xs:string\" minOccurs=\"0\""_s + more +
+           u" />"_s;
+}
+
+// The tables of the data set's choice, then its keys.
+QString tablesAndKeys(const QString& tables, const QString& keys = {}) {
+    return u"<xs:complexType><xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">"_s + tables +
+           u"</xs:choice></xs:complexType>"_s + keys;
+}
+
+// "T(A,B); unique K T(A) PrimaryKey=true; keyref F U(C)->K"
+std::string tablesAndKeysOf(const DataSet& set) {
+    QStringList parts;
+    for (const DataTable& t : set.tables())
+        parts += t.name() + u'(' + t.columnNames().join(u',') + u')';
+    for (const DataConstraint& key : set.constraints()) {
+        QString text = key.kind == DataConstraint::Kind::KeyRef ? u"keyref "_s
+                       : key.kind == DataConstraint::Kind::Key  ? u"key "_s
+                                                                : u"unique "_s;
+        text += key.name + u' ' + key.table + u'(' + key.columns.join(u',') + u')';
+        if (!key.refer.isEmpty())
+            text += u"->"_s + key.refer;
+        for (const auto& [option, value] : key.options)
+            text += u' ' + option + u'=' + value;
+        parts += text;
+    }
+    return parts.join(u"; "_s).toStdString();
+}
+
+} // namespace
+
+// Keys, typed columns, the component's column attributes and groups inside groups read as the
+// component reads them: the tables and columns in order, the keys kept, the cells as the file
+// has them; a set written again declares the same keys.
+TEST(DataSetXmlReading, SchemasReadAsTheComponentReadsThem) {
+    const QString pair = table(u"T"_s, column(u"A"_s) + column(u"B"_s)) +
+                         table(u"U"_s, column(u"C"_s) + column(u"E"_s));
+    struct Case {
+        const char* what;
+        QString inside;
+        QString rows;
+        std::string tablesAndKeys;
+        std::string listing;
+    };
+    const Case cases[] = {
+        {"typed columns, column attributes, groups inside the sequence",
+         tablesAndKeys(table(
+             u"T"_s,
+             u"<xs:element name=\"A\" msdata:DataType=\"System.Guid, mscorlib\" type=\"xs:string\" "
+             "minOccurs=\"0\" />"
+             "<xs:sequence><xs:element name=\"B\" type=\"xs:int\" msdata:ReadOnly=\"true\" "
+             "msdata:Caption=\"Bee\" msprop:Note=\"x\" />"
+             "<xs:choice><xs:element name=\"C\" type=\"xs:dateTime\" msdata:DateTimeMode=\"Utc\" "
+             "nillable=\"true\" minOccurs=\"0\" /></xs:choice></xs:sequence>"
+             "<xs:element name=\"D\" msdata:Ordinal=\"3\" msdata:AutoIncrement=\"true\" "
+             "msdata:AutoIncrementSeed=\"-1\" msdata:AutoIncrementStep=\"-1\">"
+             "<xs:simpleType><xs:restriction base=\"xs:string\"><xs:maxLength value=\"50\" />"
+             "</xs:restriction></xs:simpleType></xs:element>"_s)),
+         u"<T><A>x</A><B> 7 </B><D>-1</D></T><T><C>2019-01-04T03:00:52.73-05:00</C><D>-2</D></T>"_s,
+         "T(A,B,C,D)", "T: x| 7 |-|-1\nT: -|-|2019-01-04T03:00:52.73-05:00|-2\n"},
+        {"keys in the data set and in a table",
+         u"<xs:complexType><xs:choice minOccurs=\"0\" maxOccurs=\"unbounded\">"_s + pair +
+             u"</xs:choice></xs:complexType>"
+             "<xs:unique name=\"Constraint1\" msdata:PrimaryKey=\"true\">"
+             "<xs:selector xpath=\".//T\" /><xs:field xpath=\"A\" /><xs:field xpath=\"B\" />"
+             "</xs:unique><xs:keyref name=\"FK\" refer=\"mstns:Constraint1\" "
+             "msdata:ConstraintOnly=\"true\" msdata:DeleteRule=\"Cascade\">"
+             "<xs:selector xpath=\".//mstns:U\" /><xs:field xpath=\"C\" />"
+             "<xs:field xpath=\"mstns:E\" /></xs:keyref>"_s,
+         u"<T><A>1</A></T><U><C>1</C></U>"_s,
+         "T(A,B); U(C,E); unique Constraint1 T(A,B) PrimaryKey=true; keyref FK U(C,E)->Constraint1 "
+         "ConstraintOnly=true DeleteRule=Cascade",
+         "T: 1|-\nU: 1|-\n"},
+        {"a key in a table's element",
+         tablesAndKeys(u"<xs:element name=\"T\"><xs:complexType><xs:sequence>"_s + column(u"A"_s) +
+                       u"</xs:sequence></xs:complexType><xs:key name=\"TKey\" "
+                       "msdata:ConstraintName=\"T key\"><xs:selector xpath=\".//T\" />"
+                       "<xs:field xpath=\"A\" /></xs:key></xs:element>"_s),
+         u"<T><A>a</A></T>"_s, "T(A); key TKey T(A) ConstraintName=T key", "T: a\n"},
+        {"the tables' choice inside a sequence",
+         u"<xs:complexType><xs:sequence><xs:choice maxOccurs=\"unbounded\">"_s + pair +
+             u"</xs:choice></xs:sequence></xs:complexType>"_s,
+         u"<U><E>e</E></U>"_s, "T(A,B); U(C,E)", "U: -|e\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const DataSet set = parseDataSetXml(setDocument(c.inside, c.rows), u"keys.xml"_s);
+            EXPECT_EQ(tablesAndKeysOf(set), c.tablesAndKeys);
+            EXPECT_EQ(listing(set), c.listing);
+            EXPECT_EQ(parseDataSetXml(dataSetXmlBytes(set), u"saved.xml"_s), set);
+        } catch (const FileFormatError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+// Keys and columns whose reading is not certain, or that would read otherwise here, refuse the
+// file with what and where.
+TEST(DataSetXmlReading, SchemasThatWouldReadOtherwiseAreRefused) {
+    const QString pair = table(u"T"_s, column(u"A"_s) + column(u"B"_s)) +
+                         table(u"U"_s, column(u"C"_s) + column(u"E"_s));
+    const QString unique = u"<xs:unique name=\"K\"><xs:selector xpath=\".//T\" />"
+                           "<xs:field xpath=\"A\" /></xs:unique>"_s;
+    const auto keyref = [](const QString& attributes, const QString& selector) -> QString {
+        return u"<xs:keyref name=\"F\" "_s + attributes + u"><xs:selector xpath=\""_s + selector +
+               u"\" /><xs:field xpath=\"C\" /></xs:keyref>"_s;
+    };
+    const auto oneColumn = [](const QString& declaration) -> QString {
+        return tablesAndKeys(table(u"T"_s, declaration));
+    };
+    struct Case {
+        QString inside;
+        QString rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {tablesAndKeys(pair, unique + keyref(u"refer=\"K\" msdata:IsNested=\"true\""_s, u".//U"_s)),
+         {},
+         "nests the rows of one table in another's by the key reference \"F\""},
+        {tablesAndKeys(pair, keyref(u"refer=\"Nothing\""_s, u".//U"_s)),
+         {},
+         "gives the key reference \"F\" the undeclared key \"Nothing\""},
+        {tablesAndKeys(pair, unique + keyref(u"refer=\"K\""_s, u".//V"_s)),
+         {},
+         "the selector \".//V\", which names no table of the data set"},
+        {tablesAndKeys(pair, unique + keyref(u"refer=\"K\""_s, u"//T/U"_s)),
+         {},
+         "the selector \"//T/U\", which names no table"},
+        {tablesAndKeys(pair, unique + keyref(u"refer=\"K\""_s, u".//T"_s)),
+         {},
+         "the field \"C\", which names no column of \"T\""},
+        {tablesAndKeys(pair, unique + unique), {}, "declares the key \"K\" twice"},
+        {tablesAndKeys(pair, u"<xs:unique name=\"K\"><xs:field xpath=\"A\" /></xs:unique>"_s),
+         {},
+         "without its table or its columns"},
+        {oneColumn(column(u"A"_s) + column(u"B"_s, u" msdata:Ordinal=\"0\""_s)),
+         {},
+         "places the column \"B\" at msdata:Ordinal 0"},
+        {oneColumn(column(u"A"_s, u" msdata:AutoIncrement=\"true\""_s)), u"<T><A>1</A></T><T />"_s,
+         "row 2 of \"T\" has no cell \"A\", which the data-set "
+         "component numbers itself"},
+        {oneColumn(column(u"A"_s, u" msdata:AutoIncrement=\"yes\""_s)),
+         {},
+         "the msdata:AutoIncrement \"yes\", which is neither true nor false"},
+        {oneColumn(u"<xs:element name=\"A\" type=\"xs:anyType\" />"_s),
+         {},
+         "the type \"xs:anyType\", which this program cannot read"},
+        {oneColumn(u"<xs:element name=\"A\" />"_s), {}, "declares the column \"A\" without a type"},
+        {oneColumn(u"<xs:element name=\"A\"><xs:simpleType><xs:restriction base=\"Mine\" />"
+                   "</xs:simpleType></xs:element>"_s),
+         {},
+         "the type \"Mine\", which this program cannot read"},
+        {oneColumn(u"<xs:element name=\"A\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+                   "<xs:whiteSpace value=\"collapse\" /></xs:restriction></xs:simpleType>"
+                   "</xs:element>"_s),
+         {},
+         "holds <xs:whiteSpace> inside <xs:restriction>"},
+        {u"<xs:complexType><xs:choice>"_s + table(u"T"_s, column(u"A"_s)) +
+             u"</xs:choice><xs:sequence /></xs:complexType>"_s,
+         {},
+         "both a choice and a sequence"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = refusal(setDocument(c.inside, c.rows));
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.inside.toStdString() << "\n"
+                                                              << message;
+    }
+}
+
+// A key read from a file is written back in the data set's element as the component writes
+// it.
+TEST(DataSetXmlReading, KeysAreWrittenBackAsTheComponentWritesThem) {
+    const QString path =
+        QStringLiteral(REELKEEPER_SHARED_FIXTURES "/dataset-xml/msdn-gallery_Textos.xml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    const qsizetype from = original.indexOf("\n      <xs:unique");
+    const qsizetype to = original.indexOf("</xs:unique>\n    </xs:element>");
+    ASSERT_TRUE(from > 0 && to > from);
+    const QByteArray key = original.mid(from, to - from) + "</xs:unique>\n    </xs:element>";
+    EXPECT_TRUE(dataSetXmlBytes(readDataSetXml(path)).contains(key)) << key.toStdString();
+}
+
+namespace {
+
 QByteArray replacedOnce(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
     const qsizetype at = bytes.indexOf(from);
     EXPECT_GE(at, 0) << from.toStdString();
@@ -313,7 +588,8 @@ TEST(DataSetXmlReading, ADamagedSchemaIsRefusedNeverReadInPart) {
          "<xs:element> the name \"Rat>ng\", which is not a name"},
         {"name=\"Review\"", "namm=\"Review\"", "<xs:element> the attribute \"namm\""},
         {"name=\"Review\"", "", "declares a column of table \"Rating\" without a name"},
-        {"type=\"xs:string\"", "type=\"xs:strinf\"", "a type other than text"},
+        {"type=\"xs:string\"", "type=\"xs:strinf\"",
+         "the type \"xs:strinf\", which this program cannot read"},
         {"minOccurs=\"0\"", "minOccurs=\"o\"", "the minOccurs \"o\", which is not a count"},
         {"maxOccurs=\"unbounded\"", "maxOccurs=\"unbouneed\"", "which is not a count"},
         {review, "<xs:element name=\"Review\" type=\"xs:string\" maxOccurs=\"2\" />",
@@ -330,8 +606,8 @@ TEST(DataSetXmlReading, ADamagedSchemaIsRefusedNeverReadInPart) {
         {"msdata:IsDataSet=\"true\"", "msdata:IsDataSet=\"trme\"", "neither true nor false"},
         {"</xs:complexType>\n    </xs:element>",
          "</xs:complexType><xs:unique name=\"K\"><xs:selector xpath=\".//Rating\" />"
-         "<xs:field xpath=\"DVD\" /></xs:unique>\n    </xs:element>",
-         "holds <xs:unique> inside <xs:element>"},
+         "<xs:field xpath=\"Stars\" /></xs:unique>\n    </xs:element>",
+         "the field \"Stars\", which names no column of \"Rating\""},
         {review, "<xs:annotation><xs:appinfo>x</xs:appinfo></xs:annotation>" + review,
          "holds <xs:appinfo> in an annotation"},
         {"xmlns=\"\"", "targetNamespace=\"urn:x\"", "reads data sets in no namespace only"},

@@ -108,6 +108,41 @@ TEST(DataSetXml, WritesTheComponentsFormExactly) {
     EXPECT_EQ(dataSetXmlBytes(small).toStdString(), expected.toStdString());
 }
 
+// Keys a file declared go in the data set's element after its type, as the component writes
+// them: names encoded as the schema's, the component's attributes in their order.
+TEST(DataSetXml, WritesKeysInTheDataSetsElement) {
+    DataSet set(u"S"_s);
+    DataTable& table = set.addTable(u"Loaned to"_s);
+    table.addColumn(u"Name"_s);
+    table.addColumn(u"Loaned Date"_s);
+    using Kind = DataConstraint::Kind;
+    set.setConstraints({
+        {Kind::Key,
+         u"Constraint1"_s,
+         u"Loaned to"_s,
+         {u"Name"_s, u"Loaned Date"_s},
+         {},
+         {{u"ConstraintName"_s, u"Name & date"_s}, {u"PrimaryKey"_s, u"true"_s}}},
+        {Kind::KeyRef, u"FK"_s, u"Loaned to"_s, {u"Name"_s}, u"Constraint1"_s, {}},
+    });
+    const QByteArray bytes = dataSetXmlBytes(set);
+    const QByteArray keys =
+        "      </xs:complexType>\n"
+        "      <xs:key name=\"Constraint1\" msdata:ConstraintName=\"Name &amp; date\" "
+        "msdata:PrimaryKey=\"true\">\n"
+        "        <xs:selector xpath=\".//Loaned_x0020_to\" />\n"
+        "        <xs:field xpath=\"Name\" />\n"
+        "        <xs:field xpath=\"Loaned_x0020_Date\" />\n"
+        "      </xs:key>\n"
+        "      <xs:keyref name=\"FK\" refer=\"Constraint1\">\n"
+        "        <xs:selector xpath=\".//Loaned_x0020_to\" />\n"
+        "        <xs:field xpath=\"Name\" />\n"
+        "      </xs:keyref>\n"
+        "    </xs:element>\n"
+        "  </xs:schema>";
+    EXPECT_TRUE(bytes.contains(keys)) << bytes.toStdString();
+}
+
 TEST(DataSetXml, TrickyValuesSurviveWriteAndRead) {
     const QList<std::optional<QString>> values = {
         std::nullopt,
@@ -328,19 +363,27 @@ TEST(DataSetXml, AFailedWriteLeavesThePreviousFileAsItWas) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0); // no temporary left behind
 }
 
-// Files the platform component wrote, with the listing its own reader gives of each.
+// Files the platform component wrote, ours and real ones from elsewhere, each with the listing
+// it must read as beside it.
 TEST(DataSetXml, ReadsReferenceFilesAsThePlatformComponentDoes) {
-    const QDir fixtures(QStringLiteral(REELKEEPER_FIXTURES "/dataset"));
-    const QStringList files = fixtures.entryList({u"*.xml"_s}, QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        QFile expected(fixtures.filePath(name.chopped(4) + u".dump"_s));
-        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << name.toStdString();
-        const DataSet set = readDataSetXml(fixtures.filePath(name));
-        EXPECT_EQ(dumpDataSet(set).toStdString(),
-                  QString::fromUtf8(expected.readAll()).toStdString())
-            << name.toStdString();
-        // What we write of it reads back the same.
-        EXPECT_EQ(parseDataSetXml(dataSetXmlBytes(set), name), set) << name.toStdString();
+    for (const char* folder :
+         {REELKEEPER_FIXTURES "/dataset", REELKEEPER_SHARED_FIXTURES "/dataset-xml"}) {
+        const QDir fixtures(QString::fromUtf8(folder));
+        const QStringList files = fixtures.entryList({u"*.xml"_s}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty()) << folder;
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            QFile expected(fixtures.filePath(name.chopped(4) + u".dump"_s));
+            ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+            try {
+                const DataSet set = readDataSetXml(fixtures.filePath(name));
+                EXPECT_EQ(dumpDataSet(set).toStdString(),
+                          QString::fromUtf8(expected.readAll()).toStdString());
+                // What we write of it, keys and all, reads back the same.
+                EXPECT_EQ(parseDataSetXml(dataSetXmlBytes(set), name), set);
+            } catch (const FileFormatError& error) {
+                ADD_FAILURE() << error.what();
+            }
+        }
     }
 }

@@ -162,6 +162,46 @@ TEST(HostileFiles, RefusedWithTheirNameOrReadExactly) {
     EXPECT_EQ(rowTexts(set, 1), (QStringList{u"(unset)"_s, u""_s, u"(unset)"_s}));
 }
 
+// Files refused early, at each place where reading may stop: the message names the file, and
+// nothing the parser made for them outlives the refusal (the sanitizer build's leak checker
+// fails this test otherwise).
+TEST(HostileFiles, RefusedFilesLeaveNothingOfTheParserBehind) {
+    const QString rows = u"<T><A>a</A></T>"_s;
+    struct Refused {
+        const char* what;
+        QByteArray bytes;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {"general entity", document(u"<!DOCTYPE NewDataSet [<!ENTITY e \"x\">]>"_s, rows).toUtf8(),
+         "declares entities"},
+        {"parameter entity",
+         document(u"<!DOCTYPE NewDataSet [<!ENTITY % p \"x\"> <!ELEMENT T ANY>]>"_s, rows).toUtf8(),
+         "declares entities"},
+        {"external entity",
+         document(
+             u"<!DOCTYPE NewDataSet [<!ATTLIST T x CDATA \"1\"><!ENTITY e SYSTEM \"/etc/x\">]>"_s,
+             rows)
+             .toUtf8(),
+         "declares entities"},
+        {"undeclared entity", document({}, u"<T><A>&e;</A></T>"_s).toUtf8(), "undeclared entity"},
+        {"unknown encoding",
+         document(u"<?xml version=\"1.0\" encoding=\"x-none\"?>"_s, rows).toUtf8(), "cannot read"},
+        {"damaged schema", document({}, rows, u"<xs:element name=\"X\" />"_s).toUtf8(),
+         "its schema"},
+        {"damaged row", document({}, u"<T><A>a</B></T>"_s).toUtf8(), "does not close"},
+        {"cut short", document({}, rows).left(400).toUtf8(), "ends too early"},
+        {"zero padding", document({}, rows).toUtf8() + QByteArray(64, '\0'), "a NUL character"},
+    };
+    QTemporaryDir dir;
+    for (const Refused& r : refused) {
+        const QString path = writeFile(dir, u"refused.xml"_s, r.bytes);
+        const std::string message = messageOf(path);
+        EXPECT_NE(message.find(r.message), std::string::npos) << r.what << ": " << message;
+        EXPECT_NE(message.find(path.toStdString()), std::string::npos) << r.what << ": " << message;
+    }
+}
+
 // The file streams in by blocks: a character reference, a raw CR, a multi-byte character, the
 // private marker, a CDATA section and a comment read the same wherever a block ends inside them,
 // at the first block's end and at each later one, where what the block before left over is
