@@ -30,3 +30,8 @@ else
     bash ../scripts/check-test-list.sh . core window install
 fi
 ctest --output-on-failure --parallel 2 "${filter[@]}" "$@"
+# The readers' refusals once more with the leak checker on: a refused file must leave nothing
+# of the parser behind. These cases make no toolkit caches, so nothing else is reported.
+ASAN_OPTIONS=${ASAN_OPTIONS/detect_leaks=0/detect_leaks=1} QT_QPA_PLATFORM=offscreen \
+    LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
+    tests/catalog/catalog_tests --gtest_brief=1 --gtest_filter='HostileFiles.*:DataSetXmlReading.*'
