@@ -4,5 +4,9 @@
 # the repository's .clang-format. `clang-format -i FILE...` puts a file right.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-find src tests tools bench fuzz resources docs \( -name '*.cpp' -o -name '*.h' \) -print0 |
+# The files git knows, and new ones not yet added; never a build folder's generated files
+# (fuzz/build lies inside the tree).
+git ls-files -z --cached --others --exclude-standard -- \
+    'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' \
+    'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h' 'resources/*.cpp' 'resources/*.h' 'docs/*.cpp' 'docs/*.h' |
     xargs -0 clang-format --dry-run --Werror
