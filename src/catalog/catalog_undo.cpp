@@ -86,30 +86,24 @@ void Form1::buildUndoActions() {
     }
     connect(undoAction, &QAction::triggered, this, [this] { runCommand(&Form1::undoCatalog); });
     connect(redoAction, &QAction::triggered, this, [this] { runCommand(&Form1::redoCatalog); });
-    // Greyed in the menu while a record is being edited; their keys are refused then too, by
-    // takeStep, so that leaving the form by any way needs no update.
-    connect(collectionMenu, &QMenu::aboutToShow, this, [this] {
-        updateUndoActions();
-        if (holdsEditedRecord()) {
-            undoAction->setEnabled(false);
-            redoAction->setEnabled(false);
-        }
-    });
-    connect(collectionMenu, &QMenu::aboutToHide, this, [this] { updateUndoActions(); });
     updateUndoActions();
 }
 
+// Called whenever the history or the entry mode changes; a greyed action's key does nothing.
 void Form1::updateUndoActions() {
     if (!undoAction)
         return;
+    const bool allowed = !holdsEditedRecord();
     undoAction->setText(menuCaption(u"Undo"_s, history.undoName()));
-    undoAction->setEnabled(history.canUndo());
+    undoAction->setEnabled(allowed && history.canUndo());
     redoAction->setText(menuCaption(u"Redo"_s, history.redoName()));
-    redoAction->setEnabled(history.canRedo());
+    redoAction->setEnabled(allowed && history.canRedo());
 }
 
+// Whichever view is in front: F1 leaves the form with its Edit for the collection view and
+// brings it back unchanged.
 bool Form1::holdsEditedRecord() const {
-    return button1 && button1->text() == u"Edit" && isShown(panel2);
+    return button1 && (button1->text() == u"Edit" || button1->text() == u"Copy");
 }
 
 void Form1::undoCatalog() {
