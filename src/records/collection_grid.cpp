@@ -8,6 +8,7 @@
 
 #include "app/form1.h"
 #include "catalog/catalog_schema.h"
+#include "catalog/keyed_insertion.h"
 #include "records/data_table_model.h"
 #include "records/form_texts.h"
 
@@ -131,7 +132,7 @@ void Form1::gridRowChanged(int row) {
         const DataRow& typed = std::as_const(gridSnapshot).table(kBooks).row(row);
         DataTable& live = books.table(kBooks);
         if (row < live.rowCount())
-            live.row(row) = typed;
+            live.row(row) = keepUnwrittenCells(live.row(row), typed, BooksColumnCount);
         else
             live.appendRow(typed);
     }

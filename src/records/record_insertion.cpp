@@ -37,15 +37,24 @@ InsertionResult insertCounted(DataSet& catalog, CatalogTable which, const QStrin
 
 // Only the entry form calls this (the import inserts through the core). The record an Edit
 // replaces is named by the caller, never taken from the grid's current row, which anything
-// the user did since the Edit may have moved.
+// the user did since the Edit may have moved. The edited record keeps the cells the form does
+// not write, as a row overwritten by the insertion does.
 bool Form1::addbook(const QStringList& texts, qsizetype replacing) {
     bool replaced = false;
     {
         const records::PickListCounts::Change change(pickListCounts, books);
-        if (replacing >= 0)
+        std::optional<DataRow> edited;
+        if (replacing >= 0) {
+            edited = std::as_const(books).table(kBooks).row(replacing);
             removeRecord(replacing);
-        replaced =
-            insertCounted(books, CatalogTable::Books, texts, collation, pickListCounts).replaced;
+        }
+        const InsertionResult result =
+            insertCounted(books, CatalogTable::Books, texts, collation, pickListCounts);
+        replaced = result.replaced;
+        if (edited && !replaced) {
+            DataRow& stored = books.table(kBooks).row(result.position);
+            stored = keepUnwrittenCells(*edited, stored, texts.size());
+        }
     }
     bindGridToSnapshot();
     changed = true;

@@ -198,3 +198,73 @@ TEST_F(EditedRecordTest, AGridEditOfTheRecordKeepsItTheEditsRecord) {
                                       u"Casablanca/3/Someone"_s, u"Dune/4/Someone"_s}));
     EXPECT_EQ(desktop.questionCount(), 0);
 }
+
+// Columns that another program keeps after a table's own are not the form's: a stored DVD that
+// replaces rows of "Books", "Publishers", "Store" and "Rating" leaves their values as they were.
+TEST_F(UserInputTest, AReplacedRowKeepsTheColumnsTheFormDoesNotWrite) {
+    const struct Table {
+        QStringView name;
+        QStringList row; // the table's own columns
+    } tables[] = {
+        {kBooks,
+         [] {
+             QStringList texts(BooksColumnCount);
+             texts[BookTitle] = u"Alien"_s, texts[BookId] = u"A1"_s;
+             texts[BookStudio] = u"Fox"_s, texts[BookStore] = u"Mall"_s;
+             return texts;
+         }()},
+        {kPublishers, {u"Fox"_s, u"Pico Blvd"_s, {}, {}, {}, {}}},
+        {kStore, {u"Mall"_s, u"good"_s, {}}},
+        {kRating, {u"Alien"_s, u"A classic"_s, u"5"_s}},
+    };
+    const struct Store {
+        const char* how;
+        std::function<void(Form1&)> open; // leaves the entry form filled from "Alien"
+    } stores[] = {
+        {"Edit",
+         [](Form1&) {
+             pressKey(Qt::Key_F2);
+         }},
+        {"Add over the same key",
+         [](Form1&) {
+             pressKey(Qt::Key_F1);
+             typeText(u"Alien"_s);
+             pressKey(Qt::Key_Tab); // the title's look-up fills the rest
+         }},
+    };
+    for (const Store& store : stores) {
+        SCOPED_TRACE(store.how);
+        form->books = newCatalog();
+        for (const Table& t : tables) {
+            DataTable& rows = form->books.table(t.name);
+            const qsizetype extra = rows.addColumn(u"Extra"_s);
+            DataRow row = rowFromTexts(rows, t.row);
+            row.setText(extra, QString(u"kept in "_s + t.name.toString()));
+            rows.appendRow(row);
+        }
+        form->bindGridToCatalog();
+        form->dataGrid1->setFocus();
+        QApplication::processEvents();
+
+        store.open(*form);
+        ASSERT_EQ(form->PUBLISHER->currentText(), u"Fox"_s);
+        click(form->label23); // the detailed sections, where studio, store and review are
+        for (QLineEdit* box : {form->EDITION, form->Address, form->STORERATE}) {
+            click(box);
+            box->selectAll();
+            typeText(u"changed"_s);
+        }
+        click(form->button1);
+
+        for (const Table& t : tables) {
+            const DataTable& rows = table(t.name);
+            ASSERT_EQ(rows.rowCount(), 1) << t.name.toString().toStdString();
+            EXPECT_EQ(rows.text(0, rows.columnCount() - 1),
+                      QString(u"kept in "_s + t.name.toString()));
+        }
+        EXPECT_EQ(table(kBooks).text(0, BookDirector), u"changed"_s);
+        EXPECT_EQ(table(kPublishers).text(0, 1), u"changed"_s);
+        EXPECT_EQ(table(kStore).text(0, 1), u"changed"_s);
+        EXPECT_EQ(table(kRating).text(0, 1), u"A classic"_s);
+    }
+}
