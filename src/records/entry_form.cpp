@@ -51,7 +51,7 @@ bool Form1::storeRecord() {
                                     u"The DVD this form was opened to edit is no longer in the "
                                     u"catalog. Store the form as a new DVD?\n\nNo goes back to "
                                     u"the form."_s,
-                                    u"DVD Not Found"_s))
+                                    u"DVD Not Found"_s, SafeAnswer::No))
                 return false;
             mode = u"Add"_s;
         }

@@ -17,6 +17,7 @@ struct ShownBox {
     QString text;
     QString caption;
     MessageIcon icon;
+    std::optional<SafeAnswer> safe = std::nullopt; // a question's answer to Enter
 };
 
 struct ShownDialog {
@@ -41,8 +42,10 @@ public:
     // which takes the activation from the main window and gives it back as a box does.
     std::function<void(QWidget* parent)> whileShown;
 
-    bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override {
-        boxes.append({ShownBox::Question, text, caption, MessageIcon::Question});
+    using Desktop::askYesNo;
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption,
+                  SafeAnswer safe) override {
+        boxes.append({ShownBox::Question, text, caption, MessageIcon::Question, safe});
         shown(parent);
         if (answers.empty()) {
             ADD_FAILURE() << "unscripted question: " << text.toStdString();

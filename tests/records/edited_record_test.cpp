@@ -177,6 +177,7 @@ TEST_F(EditedRecordTest, NoToTheGoneRecordsQuestionGoesOnEditing) {
     click(form->button1);
     ASSERT_EQ(desktop.questionCount(), 1);
     EXPECT_EQ(desktop.boxes.last().caption, u"DVD Not Found"_s);
+    EXPECT_EQ(desktop.boxes.last().safe, SafeAnswer::No); // Enter goes on editing
     EXPECT_EQ(records(), left);
     EXPECT_EQ(form->button1->text(), u"Edit"_s);
     EXPECT_EQ(form->TITLE->text(), u"Brazil 1985"_s);
