@@ -200,6 +200,7 @@ void Form1::viewSwitched(QWidget* view, bool shown) {
         m_lastFocus.remove(view);
     else if (shown && clientView)
         m_lastFocus[clientView] = {firstControl(view)};
+    updateUndoActions(); // what undo would change may have come into sight or gone out of it
     if (m_focusPending)
         return;
     m_focusPending = true;

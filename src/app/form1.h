@@ -112,6 +112,10 @@ public:
     // While the entry form holds an Edit or a Copy, undo and redo are greyed: taking a step
     // back under the form would change or remove the record it was filled from.
     bool holdsEditedRecord() const;
+    // Whether the user sees what `step` changes where the window stands: in the collection and
+    // entry views, and in the loan view for a step of the loans alone. In front of the reports,
+    // the count box, the about and the import views undo and redo are greyed.
+    bool stepShowsHere(const catalog::CatalogStep* step) const;
     // Brackets one change of the live catalog; when brackets nest, the outermost makes the step.
     class CatalogChange {
     public:

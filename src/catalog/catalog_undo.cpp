@@ -89,15 +89,28 @@ void Form1::buildUndoActions() {
     updateUndoActions();
 }
 
-// Called whenever the history or the entry mode changes; a greyed action's key does nothing.
+// Called whenever the history, the entry mode or the view in front changes; a greyed action's
+// key does nothing.
 void Form1::updateUndoActions() {
     if (!undoAction)
         return;
-    const bool allowed = !holdsEditedRecord();
     undoAction->setText(menuCaption(u"Undo"_s, history.undoName()));
-    undoAction->setEnabled(allowed && history.canUndo());
+    undoAction->setEnabled(stepShowsHere(history.stepToUndo()));
     redoAction->setText(menuCaption(u"Redo"_s, history.redoName()));
-    redoAction->setEnabled(allowed && history.canRedo());
+    redoAction->setEnabled(stepShowsHere(history.stepToRedo()));
+}
+
+bool Form1::stepShowsHere(const catalog::CatalogStep* step) const {
+    if (!step || holdsEditedRecord())
+        return false;
+    const QWidget* front = frontView();
+    if (front == panel8)
+        return true;
+    if (front == panel2)
+        return !isShown(panel20);
+    if (front == panel9)
+        return step->changesOnly(std::as_const(books).findTable(catalog::kLoanedTo));
+    return false;
 }
 
 // Whichever view is in front: F1 leaves the form with its Edit for the collection view and
@@ -118,7 +131,7 @@ void Form1::redoCatalog() {
 // come or go change in the lists; a catalog of another shape is noticed and counted afresh.
 void Form1::takeStep(bool back) {
     const catalog::CatalogStep* step = back ? history.stepToUndo() : history.stepToRedo();
-    if (!step || history.recording() || holdsEditedRecord())
+    if (history.recording() || !stepShowsHere(step))
         return;
     const int shownRow = dataGrid1->currentIndex().row();
     {
