@@ -148,6 +148,7 @@ TEST_F(UndoTest, EveryCommandIsOneNamedStep) {
              focusGridRow(rowOf(u"Heat"_s));
              press(Qt::Key_F3);
              form->TITLE->setText(u"Heat & Dust"_s);
+             form->ISBN->setText(u"7"_s); // a disc of its own, to be lent apart
              QTest::mouseClick(form->button1, Qt::LeftButton);
          },
          u"Copy to \u201CHeat & Dust\u201D"_s},
