@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QValidator>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,40 @@ QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& geometr
     box->setMaxLength(kUnlimitedLength);
     box->setAcceptDrops(false);
     return box;
+}
+
+namespace {
+
+// The text with each line break (CR LF, CR, LF, and Unicode's other breaks) made one space.
+QString onOneLine(QString text) {
+    text.replace(u"\r\n"_s, u" "_s);
+    for (const char16_t brk : {u'\r', u'\n', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
+        text.replace(QChar(brk), u' ');
+    return text;
+}
+
+// A box's validator may change what it is given before the box takes it: the one place every
+// way into a box (typing, pasting, dropping, the program's own setText) passes.
+class OneLine final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& cursor) const override {
+        const QString before = input.left(cursor);
+        const QString flat = onOneLine(before);
+        input = flat + onOneLine(input.mid(cursor));
+        cursor = int(flat.size());
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+void keepBoxesOnOneLine(QWidget* top) {
+    auto* oneLine = new OneLine(top);
+    for (QLineEdit* box : top->findChildren<QLineEdit*>()) {
+        if (!box->validator())
+            box->setValidator(oneLine);
+    }
 }
 
 void takeFocusWhenClicked(QWidget* button) {

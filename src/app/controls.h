@@ -39,6 +39,10 @@ QPushButton* newPillButton(QWidget* parent, const QString& name, const QString& 
 QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& geometry);
 inline constexpr int kUnlimitedLength = std::numeric_limits<int>::max();
 
+// Every one-line box under `top` takes a line break given to it (pasted, dropped or set) as
+// one space: such a box shows a break as a space, and stores and searches what it shows.
+void keepBoxesOnOneLine(QWidget* top);
+
 // A button that takes the keyboard focus when clicked, though it is no tab stop: the box that
 // had the focus is left first, so its leave handler runs before the click's handler and an
 // open cell editor commits before the command acts.

@@ -105,6 +105,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
     buildMenus();
     buildCatalogDialogs();
     watchViewSwitches();
+    keepBoxesOnOneLine(this);
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindGridToCatalog();
