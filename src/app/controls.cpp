@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/controls.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QToolButton>
 #include <QValidator>
 #include <QWidget>
 
@@ -94,6 +96,52 @@ void keepBoxesOnOneLine(QWidget* top) {
     }
 }
 
+namespace {
+
+// A dotted white frame inside the button: the window's text colour, seen on its maroon and on
+// the red-orange of the pill buttons.
+void drawFocusSign(QWidget* button) {
+    QPainter painter(button);
+    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(button->rect().adjusted(2, 2, -3, -3));
+}
+
+class PictureButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QToolButton::paintEvent(event);
+        if (hasFocus())
+            drawFocusSign(this);
+    }
+};
+
+} // namespace
+
+QToolButton* newPictureButton(QWidget* parent, const QString& name) {
+    auto* button = new PictureButton(parent);
+    button->setObjectName(name);
+    return button;
+}
+
+void clickFromKeyboard(QAbstractButton* button) {
+    if (!button->isVisible() || !button->isEnabled())
+        return;
+    button->setFocus(Qt::ShortcutFocusReason);
+    button->click();
+}
+
+QAction* addViewKeys(QWidget* view, const QList<QKeySequence>& keys) {
+    auto* action = new QAction(view);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    view->addAction(action);
+    return action;
+}
+
 void takeFocusWhenClicked(QWidget* button) {
     button->setFocusPolicy(Qt::ClickFocus);
 }
@@ -142,6 +190,9 @@ protected:
         painter.setFont(font());
         const QRect area = rect().adjusted(2, isDown() ? 2 : 0, -2, isDown() ? 2 : 0);
         painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+        painter.end();
+        if (hasFocus())
+            drawFocusSign(this);
     }
 
 private:
