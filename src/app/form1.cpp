@@ -19,7 +19,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTableView>
 
@@ -343,13 +342,7 @@ void Form1::showEvent(QShowEvent* event) {
     if (!m_loaded) {
         m_loaded = true;
         Form1_Load();
-        if (const QScreen* screen = this->screen()) {
-            const QRect frame = frameGeometry();
-            const QRect inner = geometry();
-            const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
-                                   frame.right() - inner.right(), frame.bottom() - inner.bottom());
-            setGeometry(app::initialWindowGeometry(size(), margins, screen->availableGeometry()));
-        }
+        app::placeOnScreen(this, size());
     }
     QMainWindow::showEvent(event);
 }
