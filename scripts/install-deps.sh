@@ -13,6 +13,8 @@ packages=(
     libxml2-utils poppler-utils
     fonts-liberation fonts-dejavu-core
     desktop-file-utils appstream shared-mime-info groff-base python3 file time
+    # a private X server and a window manager, for the test of the window's frame
+    xvfb openbox
     "$@"
 )
 

@@ -19,8 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QToolButton* newToolButton(QWidget* parent, const QString& name, int x, const QString& icon) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
+    QToolButton* button = newPictureButton(parent, name);
     button->setGeometry(x, 0, 32, 32);
     button->setIcon(QIcon(u":/icons/"_s + icon + u".svg"_s));
     button->setIconSize(QSize(28, 28));
@@ -106,4 +105,7 @@ void Form1::buildCollectionView() {
     connect(deleteRows, &QAction::triggered, this, &Form1::deleteGridRows);
 
     buildSearchBar();
+    // The search button has no menu item; its key reaches it from the collection view.
+    connect(addViewKeys(panel8, {Qt::CTRL | Qt::Key_F}), &QAction::triggered, this,
+            [this] { clickFromKeyboard(button25); });
 }

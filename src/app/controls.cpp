@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/controls.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFont>
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QToolButton>
+#include <QValidator>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +62,86 @@ QLineEdit* newTextBox(QWidget* parent, const QString& name, const QRect& geometr
     return box;
 }
 
+namespace {
+
+// The text with each line break (CR LF, CR, LF, and Unicode's other breaks) made one space.
+QString onOneLine(QString text) {
+    text.replace(u"\r\n"_s, u" "_s);
+    for (const char16_t brk : {u'\r', u'\n', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
+        text.replace(QChar(brk), u' ');
+    return text;
+}
+
+// A box's validator may change what it is given before the box takes it: the one place every
+// way into a box (typing, pasting, dropping, the program's own setText) passes.
+class OneLine final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& cursor) const override {
+        const QString before = input.left(cursor);
+        const QString flat = onOneLine(before);
+        input = flat + onOneLine(input.mid(cursor));
+        cursor = int(flat.size());
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+void keepBoxesOnOneLine(QWidget* top) {
+    auto* oneLine = new OneLine(top);
+    for (QLineEdit* box : top->findChildren<QLineEdit*>()) {
+        if (!box->validator())
+            box->setValidator(oneLine);
+    }
+}
+
+namespace {
+
+// A dotted white frame inside the button: the window's text colour, seen on its maroon and on
+// the red-orange of the pill buttons.
+void drawFocusSign(QWidget* button) {
+    QPainter painter(button);
+    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(button->rect().adjusted(2, 2, -3, -3));
+}
+
+class PictureButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QToolButton::paintEvent(event);
+        if (hasFocus())
+            drawFocusSign(this);
+    }
+};
+
+} // namespace
+
+QToolButton* newPictureButton(QWidget* parent, const QString& name) {
+    auto* button = new PictureButton(parent);
+    button->setObjectName(name);
+    return button;
+}
+
+void clickFromKeyboard(QAbstractButton* button) {
+    if (!button->isVisible() || !button->isEnabled())
+        return;
+    button->setFocus(Qt::ShortcutFocusReason);
+    button->click();
+}
+
+QAction* addViewKeys(QWidget* view, const QList<QKeySequence>& keys) {
+    auto* action = new QAction(view);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    view->addAction(action);
+    return action;
+}
+
 void takeFocusWhenClicked(QWidget* button) {
     button->setFocusPolicy(Qt::ClickFocus);
 }
@@ -107,6 +190,9 @@ protected:
         painter.setFont(font());
         const QRect area = rect().adjusted(2, isDown() ? 2 : 0, -2, isDown() ? 2 : 0);
         painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+        painter.end();
+        if (hasFocus())
+            drawFocusSign(this);
     }
 
 private:

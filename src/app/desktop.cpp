@@ -150,9 +150,10 @@ protected:
 
 } // namespace
 
-bool QtDesktop::askYesNo(QWidget* parent, const QString& text, const QString& caption) {
+bool QtDesktop::askYesNo(QWidget* parent, const QString& text, const QString& caption,
+                         SafeAnswer safe) {
     YesNoBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(safe == SafeAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.exec();
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }

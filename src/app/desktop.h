@@ -26,6 +26,10 @@ struct FileDialogSettings {
 
 enum class MessageIcon { None, Information, Question, Warning };
 
+// The answer a question gives to Enter: the one that keeps the user's data. A question whose
+// Yes discards or overwrites something has No.
+enum class SafeAnswer { Yes, No };
+
 // Who shows what is opened: the program associated with its type, or a web browser (for a
 // page that a text editor, the associated program of HTML on some systems, would show raw).
 enum class OpenWith { AssociatedProgram, Browser };
@@ -41,8 +45,14 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // A modal box with the buttons Yes and No and the Question icon; true means Yes.
-    virtual bool askYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // A modal box with the buttons Yes and No and the Question icon; true means Yes. Enter
+    // gives `safe`; Escape and the frame's close button give no answer at all.
+    virtual bool askYesNo(QWidget* parent, const QString& text, const QString& caption,
+                          SafeAnswer safe) = 0;
+    // A question whose Yes keeps the user's data, as "save the changes first?" does.
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption) {
+        return askYesNo(parent, text, caption, SafeAnswer::Yes);
+    }
     // A modal question with its own buttons, named left to right; the index of the one chosen.
     // Enter chooses `defaultButton`; Escape and the close button choose `cancelButton`.
     virtual int askChoice(QWidget* parent, const QString& text, const QString& caption,
@@ -86,7 +96,9 @@ void setUpSaveDialog(QFileDialog& dialog, const FileDialogSettings& settings);
 
 class QtDesktop final : public Desktop {
 public:
-    bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    using Desktop::askYesNo;
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption,
+                  SafeAnswer safe) override;
     int askChoice(QWidget* parent, const QString& text, const QString& caption,
                   const QStringList& buttons, int defaultButton, int cancelButton) override;
     void showMessage(QWidget* parent, const QString& text, const QString& caption,

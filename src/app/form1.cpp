@@ -19,7 +19,6 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTableView>
 
@@ -105,6 +104,7 @@ Form1::Form1(Desktop& desktop, QWidget* parent) : QMainWindow(parent), m_desktop
     buildMenus();
     buildCatalogDialogs();
     watchViewSwitches();
+    keepBoxesOnOneLine(this);
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     bindGridToCatalog();
@@ -200,6 +200,7 @@ void Form1::viewSwitched(QWidget* view, bool shown) {
         m_lastFocus.remove(view);
     else if (shown && clientView)
         m_lastFocus[clientView] = {firstControl(view)};
+    updateUndoActions(); // what undo would change may have come into sight or gone out of it
     if (m_focusPending)
         return;
     m_focusPending = true;
@@ -341,13 +342,7 @@ void Form1::showEvent(QShowEvent* event) {
     if (!m_loaded) {
         m_loaded = true;
         Form1_Load();
-        if (const QScreen* screen = this->screen()) {
-            const QRect frame = frameGeometry();
-            const QRect inner = geometry();
-            const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
-                                   frame.right() - inner.right(), frame.bottom() - inner.bottom());
-            setGeometry(app::initialWindowGeometry(size(), margins, screen->availableGeometry()));
-        }
+        app::placeOnScreen(this, size());
     }
     QMainWindow::showEvent(event);
 }

@@ -19,6 +19,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <optional>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -115,9 +117,13 @@ public:
     void undoCatalog();
     void redoCatalog();
     void takeStep(bool back);
-    // While the entry form holds a record being edited, the current row is the record its
-    // store will replace, so the catalog may not move under it.
+    // While the entry form holds an Edit or a Copy, undo and redo are greyed: taking a step
+    // back under the form would change or remove the record it was filled from.
     bool holdsEditedRecord() const;
+    // Whether the user sees what `step` changes where the window stands: in the collection and
+    // entry views, and in the loan view for a step of the loans alone. In front of the reports,
+    // the count box, the about and the import views undo and redo are greyed.
+    bool stepShowsHere(const catalog::CatalogStep* step) const;
     // Brackets one change of the live catalog; when brackets nest, the outermost makes the step.
     class CatalogChange {
     public:
@@ -175,6 +181,12 @@ public:
     void button7_Click();   // Delete DVD
     void editcopy();
     void openEntryFormAs(const QString& mode); // Edit and Copy: "Edit" or "Copy"
+    // The record an Edit was opened on, as it then stood: the store replaces that record,
+    // wherever the grid's current row has gone since. Unset for Add and Copy, and for an Edit
+    // opened without a current record, which stores a new one.
+    std::optional<catalog::DataRow> editedRecord;
+    // Where that record stands in the live "Books" table now; -1 when it is gone.
+    qsizetype editedRecordRow() const;
     // The live "Books" row at the grid's current row, or -1 when that row names none.
     qsizetype currentRecord() const;
     void deleteGridRows(); // the grid's own row deletion
@@ -239,7 +251,9 @@ public:
     void button19_Click(); // Add + Return
     void button2_Click();  // Cancel
     void label23_Click();  // open or close the detailed sections
-    void storeRecord();    // the four insertions of the form's texts
+    // The four insertions of the form's texts. False when nothing was stored: the record an
+    // Edit was opened on is gone and the user chose to go on editing.
+    bool storeRecord();
     void button21_Click(); // Browse
     void openFileDialog2_FileOk(const QString& path);
     void cvrss_TextChanged();
@@ -261,8 +275,9 @@ public:
 
     // --- Keyed sorted insertion: every row enters its catalog table through these ---
     catalog::CultureCollation collation;
-    // The 23 "Books" texts in column order; true when a row of the same key was overwritten.
-    bool addbook(const QStringList& texts);
+    // The 23 "Books" texts in column order, after removing the live row `replacing` (an Edit's
+    // record; -1 for none); true when a row of the same key was overwritten.
+    bool addbook(const QStringList& texts, qsizetype replacing = -1);
     void removeRecord(qsizetype row); // a live "Books" row, as Delete removes it
     void addpublisher(const QString& studio, const QString& address, const QString& city,
                       const QString& state, const QString& zip, const QString& website);

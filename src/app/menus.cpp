@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu and the tooltips. A menu item and the toolbar button for the same command run
 // the very same handler; nothing here is ever disabled or renamed, but for Undo and Redo,
-// which name the step they take and are greyed when there is none.
+// which name the step they take and are greyed when there is none or it cannot be seen.
 
 #include "app/form1.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -56,12 +58,16 @@ void Form1::buildMenus() {
         return menu;
     };
     const QKeySequence none;
-    fileMenu =
-        addMenu(u"File"_s, {{&menuItem9, u"menuItem9", u"&New", none, &Form1::menuItem9_Click},
-                            {&menuItem2, u"menuItem2", u"&Open", none, &Form1::menuItem2_Click},
-                            {&menuItem3, u"menuItem3", u"&Save", none, &Form1::menuItem3_Click},
-                            {&menuItem4, u"menuItem4", u"S&ave As", none, &Form1::menuItem4_Click},
-                            {&menuItem6, u"menuItem6", u"Exit", none, &Form1::menuItem6_Click}});
+    // The desktop's usual keys for the file commands, spelled out: the toolkit's own list
+    // would give Save As no key on some desktops.
+    fileMenu = addMenu(
+        u"File"_s,
+        {{&menuItem9, u"menuItem9", u"&New", Qt::CTRL | Qt::Key_N, &Form1::menuItem9_Click},
+         {&menuItem2, u"menuItem2", u"&Open", Qt::CTRL | Qt::Key_O, &Form1::menuItem2_Click},
+         {&menuItem3, u"menuItem3", u"&Save", Qt::CTRL | Qt::Key_S, &Form1::menuItem3_Click},
+         {&menuItem4, u"menuItem4", u"S&ave As", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
+          &Form1::menuItem4_Click},
+         {&menuItem6, u"menuItem6", u"Exit", Qt::CTRL | Qt::Key_Q, &Form1::menuItem6_Click}});
     collectionMenu = addMenu(u"Collection"_s, {{&menuItem8, u"menuItem8", u"Add DVD",
                                                 QKeySequence(Qt::Key_F1), &Form1::menuItem8_Click},
                                                {&menuItem15, u"menuItem15", u"Edit DVD",
@@ -123,7 +129,7 @@ void Form1::createtooltips() {
     tip(button7, u"Delete Active CD"_s);
     tip(button22, u"Open Reports Wizard"_s);
     tip(button23, u"Open Count Wizard"_s);
-    tip(button25, u"Search for a CD"_s);
+    tip(button25, u"Search for a CD (Ctrl+F)"_s);
     tip(button10, u"Loan Out Active CD"_s);
     tip(button11, u"Mark Active CD as Returned"_s);
     tip(button17, u"Find Status of Active CD"_s);
@@ -131,6 +137,14 @@ void Form1::createtooltips() {
     // The report viewer's buttons, once the viewer builds them.
     tip(findChild<QAbstractButton*>(u"button30"_s), u"Open Report"_s);
     tip(findChild<QAbstractButton*>(u"button31"_s), u"Save Report"_s);
-    tip(findChild<QAbstractButton*>(u"button28"_s), u"Make Report a PDF for Printing"_s);
+    tip(findChild<QAbstractButton*>(u"button28"_s), u"Make Report a PDF for Printing (Ctrl+P)"_s);
     tip(findChild<QAbstractButton*>(u"button29"_s), u"Close Report"_s);
+    // The entry view's bar, whose buttons are no tab stops: the tips name their keys.
+    tip(button1, u"Store the DVD (Ctrl+Return)"_s);
+    tip(button19, u"Store the DVD and start the next one (Ctrl+Shift+Return)"_s);
+    if (label23) {
+        label23->setToolTip(u"Open or close the detailed sections (Ctrl+D)"_s);
+        label23->setToolTipDuration(5000);
+        label23->setStyle(toolTip1);
+    }
 }

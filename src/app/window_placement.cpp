@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/window_placement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
 #include <algorithm>
 
 namespace app {
@@ -18,6 +24,49 @@ QRect initialWindowGeometry(QSize designed, QMargins frame, QRect available) {
     outer.moveTop(
         std::max(available.top(), std::min(outer.top(), available.bottom() + 1 - outer.height())));
     return outer.marginsRemoved(frame);
+}
+
+namespace {
+
+// More than most window managers draw, in the toolkit's scaled pixels: a window placed with it
+// shrinks a little more than it need until the real frame is known, never too little.
+constexpr QMargins kUsualFrame(4, 32, 4, 4);
+constexpr int kFramePolls = 150; // every 20 ms: three seconds for the manager to frame it
+
+QMargins frameOf(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+} // namespace
+
+void placeOnScreen(QWidget* window, QSize designed) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins known = frameOf(window);
+    const bool framedLater = known.isNull() && QGuiApplication::platformName() == u"xcb";
+    window->setGeometry(
+        initialWindowGeometry(designed, framedLater ? kUsualFrame : known, available));
+    if (!framedLater)
+        return;
+    auto* poll = new QTimer(window);
+    poll->setInterval(20);
+    auto placeOnceFramed = [window, poll, designed, available, polls = 0]() mutable {
+        const QMargins frame = frameOf(window);
+        if (frame.isNull() && ++polls < kFramePolls)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (frame.isNull()) // no manager framed it: the room left stays unused
+            return;
+        const QRect placed = initialWindowGeometry(designed, frame, available);
+        if (placed != window->geometry())
+            window->setGeometry(placed);
+    };
+    QObject::connect(poll, &QTimer::timeout, window, placeOnceFramed);
+    poll->start();
 }
 
 } // namespace app

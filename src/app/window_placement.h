@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace app {
 
 // Where the main window opens on a screen whose free area (without panels and docks) is
@@ -14,5 +16,10 @@ namespace app {
 // window as far as it is known before the window is mapped (nothing without a window manager).
 // Returns the window's own geometry, inside the frame.
 QRect initialWindowGeometry(QSize designed, QMargins frame, QRect available);
+
+// Opens `window`, just shown, at `designed` size on its screen. A window manager on X11 draws
+// the frame only once the window is mapped: until then a usual title bar and edges are left
+// room for, and once the frame is drawn the window is placed again with the frame it has.
+void placeOnScreen(QWidget* window, QSize designed);
 
 } // namespace app

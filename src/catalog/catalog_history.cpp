@@ -255,6 +255,12 @@ bool CatalogStep::changesShape() const {
     return m_wholeBefore.has_value();
 }
 
+bool CatalogStep::changesOnly(qsizetype table) const {
+    return !m_wholeBefore && !m_tables.empty() &&
+           std::all_of(m_tables.cbegin(), m_tables.cend(),
+                       [table](const TableChange& change) { return change.table == table; });
+}
+
 void CatalogStep::undo(DataSet& catalog, const RowObserver& observer) const {
     replay(catalog, observer, true);
 }

@@ -43,6 +43,8 @@ public:
     // Whether tables were added, removed or renamed, or their columns changed: such a step
     // puts the whole catalog back and tells no rows.
     bool changesShape() const;
+    // Whether every table the step changes is table `table`.
+    bool changesOnly(qsizetype table) const;
 
     void undo(DataSet& catalog, const RowObserver& observer = {}) const;
     void redo(DataSet& catalog, const RowObserver& observer = {}) const;

@@ -86,30 +86,37 @@ void Form1::buildUndoActions() {
     }
     connect(undoAction, &QAction::triggered, this, [this] { runCommand(&Form1::undoCatalog); });
     connect(redoAction, &QAction::triggered, this, [this] { runCommand(&Form1::redoCatalog); });
-    // Greyed in the menu while a record is being edited; their keys are refused then too, by
-    // takeStep, so that leaving the form by any way needs no update.
-    connect(collectionMenu, &QMenu::aboutToShow, this, [this] {
-        updateUndoActions();
-        if (holdsEditedRecord()) {
-            undoAction->setEnabled(false);
-            redoAction->setEnabled(false);
-        }
-    });
-    connect(collectionMenu, &QMenu::aboutToHide, this, [this] { updateUndoActions(); });
     updateUndoActions();
 }
 
+// Called whenever the history, the entry mode or the view in front changes; a greyed action's
+// key does nothing.
 void Form1::updateUndoActions() {
     if (!undoAction)
         return;
     undoAction->setText(menuCaption(u"Undo"_s, history.undoName()));
-    undoAction->setEnabled(history.canUndo());
+    undoAction->setEnabled(stepShowsHere(history.stepToUndo()));
     redoAction->setText(menuCaption(u"Redo"_s, history.redoName()));
-    redoAction->setEnabled(history.canRedo());
+    redoAction->setEnabled(stepShowsHere(history.stepToRedo()));
 }
 
+bool Form1::stepShowsHere(const catalog::CatalogStep* step) const {
+    if (!step || holdsEditedRecord())
+        return false;
+    const QWidget* front = frontView();
+    if (front == panel8)
+        return true;
+    if (front == panel2)
+        return !isShown(panel20);
+    if (front == panel9)
+        return step->changesOnly(std::as_const(books).findTable(catalog::kLoanedTo));
+    return false;
+}
+
+// Whichever view is in front: F1 leaves the form with its Edit for the collection view and
+// brings it back unchanged.
 bool Form1::holdsEditedRecord() const {
-    return button1 && button1->text() == u"Edit" && isShown(panel2);
+    return button1 && (button1->text() == u"Edit" || button1->text() == u"Copy");
 }
 
 void Form1::undoCatalog() {
@@ -124,7 +131,7 @@ void Form1::redoCatalog() {
 // come or go change in the lists; a catalog of another shape is noticed and counted afresh.
 void Form1::takeStep(bool back) {
     const catalog::CatalogStep* step = back ? history.stepToUndo() : history.stepToRedo();
-    if (!step || history.recording() || holdsEditedRecord())
+    if (history.recording() || !stepShowsHere(step))
         return;
     const int shownRow = dataGrid1->currentIndex().row();
     {

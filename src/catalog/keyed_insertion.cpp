@@ -11,12 +11,22 @@ namespace catalog {
 SortedKey sortedKey(CatalogTable table) {
     const QStringList& columns = columnNames(table);
     if (table == CatalogTable::Books)
-        return {columns[BookTitle], {columns[BookTitle], columns[BookId]}};
+        return {columns[BookTitle], {columns[BookTitle], columns[BookId]}, columns.size()};
     // A loan is one disc lent to one person: a second disc lent to the same name is a loan of
     // its own, and the first one stays on record while that disc is out.
     if (table == CatalogTable::LoanedTo)
-        return {columns[LoanName], {columns[LoanName], columns[LoanId]}};
-    return {columns.first(), {columns.first()}};
+        return {columns[LoanName], {columns[LoanName], columns[LoanId]}, columns.size()};
+    return {columns.first(), {columns.first()}, columns.size()};
+}
+
+DataRow keepUnwrittenCells(const DataRow& old, const DataRow& row, qsizetype written) {
+    if (old.nextSetCell(written) < 0 && row.nextSetCell(written) < 0)
+        return row;
+    DataRow kept = row;
+    const qsizetype width = std::max(old.cellCount(), row.cellCount());
+    for (qsizetype column = std::max<qsizetype>(written, 0); column < width; ++column)
+        kept.setValue(column, old.value(column));
+    return kept;
 }
 
 namespace {
@@ -69,7 +79,7 @@ InsertionResult insertSorted(DataTable& table, const DataRow& row, const SortedK
             });
     }
     if (result.replaced)
-        table.row(position) = row;
+        table.row(position) = keepUnwrittenCells(table.rows()[position], row, key.writtenColumns);
     else
         table.insertRow(position, row);
     return result;
@@ -141,7 +151,7 @@ void SortedBatch::mergeGroup(const RowList& old, qsizetype oldBegin, qsizetype o
                          : oldFirst            ? &*oldFirst
                                                : nullptr;
         if (front != nullptr && matches(*front, row))
-            *front = std::move(row);
+            *front = keepUnwrittenCells(*front, row, m_key.writtenColumns);
         else
             m_groupFront.push_back(std::move(row));
     }

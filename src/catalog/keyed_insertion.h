@@ -12,6 +12,7 @@
 #include "catalog/data_set.h"
 
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,19 @@ namespace catalog {
 struct SortedKey {
     QString scanColumn;       // the column the scan compares
     QStringList matchColumns; // all must be equal for the stop row to be overwritten
+    // The leading columns a new row writes. An overwritten row keeps its cells after them:
+    // columns that another program keeps after a table's own are that program's to change.
+    qsizetype writtenColumns = std::numeric_limits<qsizetype>::max();
 };
 
 // "Books" scans on "DVD" and matches "DVD" and "ID", "Loaned to" scans on "Name" and matches
-// "Name" and "ID"; the other tables scan and match on their first column.
+// "Name" and "ID"; the other tables scan and match on their first column. Each writes the
+// table's own columns.
 SortedKey sortedKey(CatalogTable table);
+
+// What overwriting `old` with `row` leaves: the first `written` cells as `row` has them, every
+// later one (set, unset or beyond either row's width) as `old` has it.
+DataRow keepUnwrittenCells(const DataRow& old, const DataRow& row, qsizetype written);
 
 struct InsertionResult {
     qsizetype position = 0; // where the row now stands

@@ -42,6 +42,21 @@ bool returnLoan(catalog::DataTable& loans, QStringView id, const QString& stamp,
     return true;
 }
 
+bool hasOwnId(const catalog::DataTable& books, qsizetype record,
+              const catalog::CultureCollation& collation) {
+    const qsizetype column = books.column(u"ID");
+    const QStringView id = books.row(record).view(column);
+    if (id.isEmpty())
+        return false;
+    const auto sameId = [&](QStringView other) {
+        return collation.equal(other, id);
+    };
+    qsizetype other = books.findInColumn(column, 0, sameId);
+    if (other == record)
+        other = books.findInColumn(column, record + 1, sameId);
+    return other < 0;
+}
+
 qsizetype openLoanOf(const catalog::DataTable& loans, QStringView id) {
     return firstOpenLoan(loans, [&](QStringView loanId) { return loanId == id; });
 }

@@ -25,6 +25,17 @@ bool returnLoan(catalog::DataTable& loans, QStringView id, const QString& stamp,
 // there is none. Status asks this, not the culture's equality.
 qsizetype openLoanOf(const catalog::DataTable& loans, QStringView id);
 
+// Whether the "Books" row `record` has an "ID" of its own: not empty, and no other record's
+// "ID" equal to it under the culture collation, as Return compares. A loan names its disc by
+// "ID" alone, so only such a disc can be lent, returned or asked after without the command
+// reaching another disc's loan.
+bool hasOwnId(const catalog::DataTable& books, qsizetype record,
+              const catalog::CultureCollation& collation);
+// What the loan commands say of a disc without an "ID" of its own.
+inline constexpr QStringView kOwnIdNeeded =
+    u"Loans are kept by ID: give this DVD an ID of its own first.";
+inline constexpr QStringView kOwnIdNeededCaption = u"ID Needed";
+
 struct StatusMessage {
     QString text;
     QString caption;

@@ -29,6 +29,16 @@ QLineEdit* newLoanBox(QWidget* parent, const QString& name, QPoint at) {
     return box;
 }
 
+// Whether the loan commands may act on the record: it has an "ID" of its own. Else the user is
+// told so, and the command does nothing; loans already kept under such an "ID" stay as they are.
+bool hasOwnId(Form1& form, qsizetype record) {
+    if (loans::hasOwnId(std::as_const(form.books).table(catalog::kBooks), record, form.collation))
+        return true;
+    form.desktop().showMessage(&form, loans::kOwnIdNeeded.toString(),
+                               loans::kOwnIdNeededCaption.toString(), MessageIcon::Information);
+    return false;
+}
+
 } // namespace
 
 void Form1::buildLoanView() {
@@ -64,7 +74,7 @@ void Form1::buildLoanView() {
 
 void Form1::button10_Click() {
     const qsizetype record = currentRecord();
-    if (record < 0)
+    if (record < 0 || !hasOwnId(*this, record))
         return;
     panel8->hide();
     showDocked(panel9);
@@ -97,7 +107,8 @@ void Form1::clearloan() {
 void Form1::button11_Click() {
     const QString stamp = loans::loanTimeText(desktop().now());
     const qsizetype record = currentRecord();
-    if (std::as_const(books).table(catalog::kLoanedTo).rowCount() == 0 || record < 0)
+    if (std::as_const(books).table(catalog::kLoanedTo).rowCount() == 0 || record < 0 ||
+        !hasOwnId(*this, record))
         return;
     const QString id = std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId);
     const CatalogChange step(*this, u"Return "_s + id);
@@ -109,7 +120,7 @@ void Form1::button17_Click() {
     const catalog::DataTable& loaned = std::as_const(books).table(catalog::kLoanedTo);
     const qsizetype record = currentRecord();
     // With no loan at all the answer needs no current record.
-    if (loaned.rowCount() > 0 && record < 0)
+    if (loaned.rowCount() > 0 && (record < 0 || !hasOwnId(*this, record)))
         return;
     const QString id =
         record < 0 ? QString()

@@ -8,6 +8,7 @@
 
 #include "app/form1.h"
 #include "catalog/catalog_schema.h"
+#include "catalog/keyed_insertion.h"
 #include "records/data_table_model.h"
 #include "records/form_texts.h"
 
@@ -131,13 +132,18 @@ void Form1::gridRowChanged(int row) {
         const DataRow& typed = std::as_const(gridSnapshot).table(kBooks).row(row);
         DataTable& live = books.table(kBooks);
         if (row < live.rowCount())
-            live.row(row) = typed;
+            live.row(row) = keepUnwrittenCells(live.row(row), typed, BooksColumnCount);
         else
             live.appendRow(typed);
     }
-    pickListCounts.rowAdded(CatalogTable::Books, std::as_const(books).table(kBooks).row(row));
-    if (m_gridEdit.before)
+    const DataRow& now = std::as_const(books).table(kBooks).row(row);
+    pickListCounts.rowAdded(CatalogTable::Books, now);
+    if (m_gridEdit.before) {
         pickListCounts.rowRemoved(CatalogTable::Books, *m_gridEdit.before);
+        // A cell typed over the record an Edit was opened on leaves it that record.
+        if (editedRecord && editedRecord->storage() == m_gridEdit.before->storage())
+            editedRecord = now;
+    }
     m_gridEdit.before.reset();
     finishGridEdit();
 }
@@ -192,8 +198,13 @@ void Form1::button16_Click() {
 }
 
 void Form1::openEntryFormAs(const QString& mode) {
-    if (currentRecord() >= 0)
+    const qsizetype current = currentRecord();
+    editedRecord.reset();
+    if (current >= 0) {
         editcopy();
+        if (mode == u"Edit")
+            editedRecord = std::as_const(books).table(kBooks).row(current);
+    }
     panel8->hide();
     panel10->hide();
     panel11->hide();
@@ -201,6 +212,21 @@ void Form1::openEntryFormAs(const QString& mode) {
     button1->setText(mode);
     button19->hide();
     markEntryFormAtRest();
+    updateUndoActions();
+}
+
+// A row is one block shared by its copies until a cell of it is written, so the block names the
+// record through every insertion, removal and move of the rows around it.
+qsizetype Form1::editedRecordRow() const {
+    if (!editedRecord)
+        return -1;
+    const DataTable& rows = std::as_const(books).table(kBooks);
+    const void* block = editedRecord->storage();
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        if (rows.row(row).storage() == block)
+            return row;
+    }
+    return -1;
 }
 
 // No confirmation, and only the record goes: its review, studio, store and loans stay. The

@@ -17,14 +17,15 @@
 using namespace Qt::StringLiterals;
 
 void Form1::button1_Click() {
-    storeRecord();
+    if (!storeRecord())
+        return;
     resettextboxes();
     button1->setText(u"Add"_s);
 }
 
 void Form1::button19_Click() {
-    storeRecord();
-    resetform();
+    if (storeRecord())
+        resetform();
 }
 
 void Form1::button2_Click() {
@@ -36,8 +37,25 @@ void Form1::button2_Click() {
 // writes after the last of the four rows, so that the record, its studio, its store and its
 // review reach the file together and a clean `changed` never hides an unsaved review. The four
 // rows are one step of the history, named after the entry mode.
-void Form1::storeRecord() {
-    const QString mode = button1->text();
+//
+// An Edit replaces the record it was opened on. When that record has left the catalog since
+// (deleted, or gone with the catalog it was in), the form's text would otherwise replace
+// nothing or, worse, whatever row is current: the user decides, and Enter goes back to the form.
+bool Form1::storeRecord() {
+    QString mode = button1->text();
+    qsizetype replacing = -1;
+    if (mode == u"Edit" && editedRecord) {
+        replacing = editedRecordRow();
+        if (replacing < 0) {
+            if (!m_desktop.askYesNo(this,
+                                    u"The DVD this form was opened to edit is no longer in the "
+                                    u"catalog. Store the form as a new DVD?\n\nNo goes back to "
+                                    u"the form."_s,
+                                    u"DVD Not Found"_s, SafeAnswer::No))
+                return false;
+            mode = u"Add"_s;
+        }
+    }
     const QString title = CatalogChange::quoted(TITLE->text());
     CatalogChange step(*this, mode == u"Edit"   ? u"Edit "_s + title
                               : mode == u"Copy" ? u"Copy to "_s + title
@@ -64,7 +82,8 @@ void Form1::storeRecord() {
                                    bookcase->text(),
                                    shelf->text(),
                                    cvrtype->currentText(),
-                                   cvrss->text()});
+                                   cvrss->text()},
+                                  replacing);
     if (replaced && mode != u"Edit" && mode != u"Copy")
         step.rename(u"Replace "_s + title);
     addpublisher(PUBLISHER->currentText(), Address->text(), PUBCITY->text(), PUBSTATE->text(),
@@ -72,6 +91,7 @@ void Form1::storeRecord() {
     addstore(STORE->currentText(), STORERATE->text(), STOREWEBSITE->text());
     addrating(TITLE->text(), reviewText(TITLEREVIEW), TITLERATING->text());
     checkautosave();
+    return true;
 }
 
 QStringList Form1::entryFormTexts() const {
@@ -111,9 +131,11 @@ void Form1::resetform() {
                            PUBSTATE, PUBCITY, PRICE})
         box->setText(QString());
     button1->setText(u"Add"_s);
+    editedRecord.reset();
     panel14->hide();
     TITLE->setFocus();
     markEntryFormAtRest();
+    updateUndoActions();
 }
 
 void Form1::button21_Click() {

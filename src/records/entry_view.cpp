@@ -6,6 +6,7 @@
 #include "app/dock_layout.h"
 #include "app/form1.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -132,6 +133,15 @@ void Form1::buildEntryView() {
                                 groups.right() + 1 + groups.left());
     for (QWidget* section : {panel4, panel5, panel3})
         section->installEventFilter(fit);
+
+    // The bar's buttons stay out of the tab order; their keys press them as a click does.
+    connect(addViewKeys(panel2, {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}),
+            &QAction::triggered, this, [this] { clickFromKeyboard(button1); });
+    connect(addViewKeys(panel2, {Qt::CTRL | Qt::SHIFT | Qt::Key_Return,
+                                 Qt::CTRL | Qt::SHIFT | Qt::Key_Enter}),
+            &QAction::triggered, this, [this] { clickFromKeyboard(button19); });
+    connect(addViewKeys(panel2, {Qt::CTRL | Qt::Key_D}), &QAction::triggered, this,
+            &Form1::label23_Click);
 }
 
 // The three sections open and close together; the label names what the next click does.

@@ -6,8 +6,6 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/keyed_insertion.h"
 
-#include <QPushButton>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -37,19 +35,26 @@ InsertionResult insertCounted(DataSet& catalog, CatalogTable which, const QStrin
 
 } // namespace
 
-// Only the entry form calls this (the import inserts through the core), so an "Edit" caption
-// always means the form holds the current record, which the stored one replaces.
-bool Form1::addbook(const QStringList& texts) {
+// Only the entry form calls this (the import inserts through the core). The record an Edit
+// replaces is named by the caller, never taken from the grid's current row, which anything
+// the user did since the Edit may have moved. The edited record keeps the cells the form does
+// not write, as a row overwritten by the insertion does.
+bool Form1::addbook(const QStringList& texts, qsizetype replacing) {
     bool replaced = false;
     {
         const records::PickListCounts::Change change(pickListCounts, books);
-        if (button1->text() == u"Edit") {
-            const qsizetype current = currentRecord();
-            if (current >= 0)
-                removeRecord(current);
+        std::optional<DataRow> edited;
+        if (replacing >= 0) {
+            edited = std::as_const(books).table(kBooks).row(replacing);
+            removeRecord(replacing);
         }
-        replaced =
-            insertCounted(books, CatalogTable::Books, texts, collation, pickListCounts).replaced;
+        const InsertionResult result =
+            insertCounted(books, CatalogTable::Books, texts, collation, pickListCounts);
+        replaced = result.replaced;
+        if (edited && !replaced) {
+            DataRow& stored = books.table(kBooks).row(result.position);
+            stored = keepUnwrittenCells(*edited, stored, texts.size());
+        }
     }
     bindGridToSnapshot();
     changed = true;

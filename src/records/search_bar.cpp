@@ -2,6 +2,7 @@
 // The search bar over the collection grid: a field, a value, and a find button that moves
 // the grid's current row to the next record whose field holds exactly that value.
 
+#include "app/controls.h"
 #include "app/form1.h"
 #include "catalog/catalog_schema.h"
 #include "records/data_table_model.h"
@@ -20,8 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QToolButton* newImageButton(QWidget* parent, const QString& name, const QRect& geometry) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
+    QToolButton* button = newPictureButton(parent, name);
     button->setGeometry(geometry);
     button->setIcon(QIcon(u":/%1.Image"_s.arg(name)));
     button->setIconSize(geometry.size());

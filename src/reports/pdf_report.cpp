@@ -18,26 +18,24 @@ struct PageLayout {
     QRectF pageLabel;
     QRectF notice;
     QRectF title;
-    QString noticeText;
 };
 
-// The notice carries the full address on a portrait page and the short one on a landscape page.
 const PageLayout& pageLayout(bool landscape) {
-    static const PageLayout portrait{{48, 120, 500, 670},
-                                     {0, 595, 710, 420},
-                                     {0, 610, 710, 420},
-                                     {0, 20, 595, 120},
-                                     u"Printed with Reelkeeper, the home DVD catalogue - "
-                                     u"https://www.reelkeeper.example/catalogue"_s};
+    static const PageLayout portrait{
+        {48, 120, 500, 670}, {0, 595, 710, 420}, {0, 610, 710, 420}, {0, 20, 595, 120}};
     // The landscape page label is centred 590 points down, where a full table would end: the
     // table stops 8 points short so that the label never sits on its last row.
-    static const PageLayout wide{{48, 120, 700, 462},
-                                 {0, 380, 710, 420},
-                                 {0, 395, 710, 420},
-                                 {0, 20, 595, 120},
-                                 u"Printed with Reelkeeper, the home DVD catalogue - "
-                                 u"reelkeeper.example"_s};
+    static const PageLayout wide{
+        {48, 120, 700, 462}, {0, 380, 710, 420}, {0, 395, 710, 420}, {0, 20, 595, 120}};
     return landscape ? wide : portrait;
+}
+
+// The program that printed the page, and which version of it: the project keeps no web site
+// that a printed page could point to.
+const QString& noticeText() {
+    static const QString text =
+        u"Printed with Reelkeeper " REELKEEPER_VERSION ", the home DVD catalogue"_s;
+    return text;
 }
 
 const QColor kNavy(0, 0, 128);
@@ -97,7 +95,7 @@ pdf::Document buildPdfReport(const catalog::DataTable& report, qsizetype columnC
         pdf::Page pdfPage = document.newPage();
         pdf::TablePage tablePage = table.createTablePage(layout.table);
         pdf::TextArea notice{small, Qt::black, layout.notice, Qt::AlignLeft | Qt::AlignVCenter,
-                             QString(18, u' ') + layout.noticeText};
+                             QString(18, u' ') + noticeText()};
         pdf::TextArea label{small, Qt::black, layout.pageLabel, Qt::AlignCenter,
                             u"Page "_s + QString::number(page) + labelTail};
         pdf::TextArea title{{u"Verdana"_s, 26, true},

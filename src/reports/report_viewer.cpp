@@ -30,8 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QToolButton* newBarButton(QWidget* bar, const QString& name, const QRect& geometry) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
+    QToolButton* button = newPictureButton(bar, name);
     button->setGeometry(geometry);
     button->setFont(windowFont(8, true));
     button->setIconSize(QSize(28, 28));
@@ -69,6 +68,9 @@ void Form1::buildReportViewer() {
     connect(button31, &QToolButton::clicked, this, [this] { runCommand(&Form1::button31_Click); });
     connect(button28, &QToolButton::clicked, this, [this] { runCommand(&Form1::button28_Click); });
     connect(button29, &QToolButton::clicked, this, [this] { runCommand(&Form1::button29_Click); });
+    // The grid keeps Tab for its cells, so the PDF has a key of its own.
+    connect(addViewKeys(panel18, {Qt::CTRL | Qt::Key_P}), &QAction::triggered, this,
+            [this] { clickFromKeyboard(button28); });
     dockIn(panel19, Dock::Top);
 
     reportModel = new ReportTableModel(this);

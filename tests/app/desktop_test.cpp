@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -100,4 +101,24 @@ TEST(SaveDialog, AsksAboutTheCompletedNameBeforeClosing) {
     EXPECT_EQ(other.selectedFiles(), QStringList{dir.filePath(u"list.XML"_s)});
     static_cast<QDialog&>(other).accept();
     EXPECT_EQ(other.result(), QDialog::Accepted);
+}
+
+// Enter on a real question gives the answer that keeps the user's data, Yes or No as the
+// question says.
+TEST(Question, EnterGivesTheSafeAnswer) {
+    for (const SafeAnswer safe : {SafeAnswer::Yes, SafeAnswer::No}) {
+        SCOPED_TRACE(safe == SafeAnswer::Yes ? "Yes" : "No");
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+            if (box->isVisible()) { // Enter did nothing: end the box rather than wait on it
+                ADD_FAILURE() << "Enter left the question open";
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        QtDesktop desktop;
+        EXPECT_EQ(desktop.askYesNo(nullptr, u"Discard it?"_s, u"Question"_s, safe),
+                  safe == SafeAnswer::Yes);
+    }
 }

@@ -20,6 +20,7 @@ struct ShownBox {
     QStringList buttons = {}; // a question of its own buttons
     int defaultButton = -1;
     int cancelButton = -1;
+    std::optional<SafeAnswer> safe = std::nullopt; // a yes/no question's answer to Enter
 };
 
 struct ShownDialog {
@@ -45,8 +46,10 @@ public:
     // which takes the activation from the main window and gives it back as a box does.
     std::function<void(QWidget* parent)> whileShown;
 
-    bool askYesNo(QWidget* parent, const QString& text, const QString& caption) override {
-        boxes.append({ShownBox::Question, text, caption, MessageIcon::Question});
+    using Desktop::askYesNo;
+    bool askYesNo(QWidget* parent, const QString& text, const QString& caption,
+                  SafeAnswer safe) override {
+        boxes.append({ShownBox::Question, text, caption, MessageIcon::Question, {}, -1, -1, safe});
         shown(parent);
         if (answers.empty()) {
             ADD_FAILURE() << "unscripted question: " << text.toStdString();

@@ -46,7 +46,13 @@ protected:
         return shown;
     }
 
-    void addBooks(const QStringList& titles) { appendTitles(form->books, titles); }
+    // One record per title, each with the title as its ID, so that each can be lent.
+    void addBooks(const QStringList& titles) {
+        const qsizetype first = std::as_const(form->books).table(catalog::kBooks).rowCount();
+        appendTitles(form->books, titles);
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            form->books.table(catalog::kBooks).setText(first + i, catalog::BookId, titles[i]);
+    }
 
     qsizetype bookCount() const {
         return std::as_const(form->books).table(catalog::kBooks).rowCount();

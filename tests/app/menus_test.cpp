@@ -23,11 +23,11 @@ TEST_F(FormTest, MenuBarHasSixMenusWithTheirItemsAndKeys) {
         const char16_t* caption;
         const char16_t* key;
     } items[] = {
-        {0, u"menuItem9", u"&New", u""},
-        {0, u"menuItem2", u"&Open", u""},
-        {0, u"menuItem3", u"&Save", u""},
-        {0, u"menuItem4", u"S&ave As", u""},
-        {0, u"menuItem6", u"Exit", u""},
+        {0, u"menuItem9", u"&New", u"Ctrl+N"},
+        {0, u"menuItem2", u"&Open", u"Ctrl+O"},
+        {0, u"menuItem3", u"&Save", u"Ctrl+S"},
+        {0, u"menuItem4", u"S&ave As", u"Ctrl+Shift+S"},
+        {0, u"menuItem6", u"Exit", u"Ctrl+Q"},
         {1, u"menuItem8", u"Add DVD", u"F1"},
         {1, u"menuItem15", u"Edit DVD", u"F2"},
         {1, u"menuItem16", u"Copy DVD", u"F3"},
@@ -77,7 +77,7 @@ TEST_F(FormTest, ToolbarButtonsStandInFiveGroupsWithTheirTips) {
         {form->button7, 304, u"Delete Active CD"},
         {form->button22, 384, u"Open Reports Wizard"},
         {form->button23, 416, u"Open Count Wizard"},
-        {form->button25, 448, u"Search for a CD"},
+        {form->button25, 448, u"Search for a CD (Ctrl+F)"},
         {form->button10, 520, u"Loan Out Active CD"},
         {form->button11, 552, u"Mark Active CD as Returned"},
         {form->button17, 584, u"Find Status of Active CD"},

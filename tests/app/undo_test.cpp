@@ -148,6 +148,7 @@ TEST_F(UndoTest, EveryCommandIsOneNamedStep) {
              focusGridRow(rowOf(u"Heat"_s));
              press(Qt::Key_F3);
              form->TITLE->setText(u"Heat & Dust"_s);
+             form->ISBN->setText(u"7"_s); // a disc of its own, to be lent apart
              QTest::mouseClick(form->button1, Qt::LeftButton);
          },
          u"Copy to \u201CHeat & Dust\u201D"_s},
@@ -259,4 +260,98 @@ TEST_F(UndoTest, SaveKeepsTheHistoryNewClearsIt) {
     form->menuItem9->trigger();
     EXPECT_FALSE(form->undoAction->isEnabled());
     EXPECT_FALSE(form->redoAction->isEnabled());
+}
+
+// Undo and Redo act only where their change can be seen: in front of the reports, the count
+// box, the about and the import views they are greyed and their keys leave the catalog alone,
+// while a report cell's editor keeps its own Ctrl+Z.
+TEST_F(UndoTest, UndoIsGreyedWhereItsChangeCannotBeSeen) {
+    const struct Row {
+        const char* view;
+        std::function<void(Form1&)> open;
+    } rows[] = {
+        {"report designer",
+         [](Form1&) {
+             press(Qt::Key_F5);
+         }},
+        {"report viewer",
+         [](Form1& f) {
+             f.menuItem26->trigger();
+         }},
+        {"count box",
+         [](Form1&) {
+             press(Qt::Key_F6);
+         }},
+        {"about view",
+         [](Form1& f) {
+             f.menuItem22->trigger();
+         }},
+        {"import view",
+         [](Form1& f) {
+             f.menuItem27->trigger();
+         }},
+        {"loan view, the last step no loan's",
+         [](Form1&) {
+             press(Qt::Key_F7);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.view);
+        form = std::make_unique<Form1>(desktop);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        openTitles({u"Alien"_s, u"Brazil"_s, u"Casablanca"_s});
+        press(Qt::Key_F4);
+        press(Qt::Key_F4);
+        press(kUndo); // an undo and a redo wait
+        const QStringList waiting = titles();
+        ASSERT_TRUE(form->undoAction->isEnabled() && form->redoAction->isEnabled());
+
+        row.open(*form);
+        QApplication::processEvents();
+        EXPECT_FALSE(form->undoAction->isEnabled());
+        EXPECT_FALSE(form->redoAction->isEnabled());
+        // The keys as they reach the view's buttons, lists and grids, where no text is typed.
+        for (int tab = 0; tab < 4; ++tab) {
+            for (const QKeyCombination key : {kUndo, kRedo, kRedoToo})
+                press(key);
+            press(Qt::Key_Tab);
+        }
+        EXPECT_EQ(titles(), waiting);
+    }
+}
+
+// In the report viewer a cell's editor takes back its own typing; the catalog stays.
+TEST_F(UndoTest, AReportCellEditorKeepsItsOwnUndo) {
+    openTitles({u"Alien"_s, u"Brazil"_s});
+    press(Qt::Key_F4);
+    const QStringList waiting = titles();
+    form->menuItem26->trigger(); // an empty loan report: its grid has the line for a new row
+    form->dataGrid2->setFocus();
+    form->dataGrid2->setCurrentIndex(form->dataGrid2->model()->index(0, 0));
+    typeText(u"Zoe"_s);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    press(kUndo); // the key that opened the editor gave its text; what was typed after goes
+    EXPECT_EQ(editor->text(), u"Z"_s);
+    EXPECT_EQ(titles(), waiting);
+}
+
+// In the loan view, undo takes back a loan step and nothing else.
+TEST_F(UndoTest, TheLoanViewUndoesLoansOnly) {
+    openTitles({u"Alien"_s, u"Brazil"_s});
+    press(Qt::Key_F7);
+    typeText(u"Ann"_s);
+    QTest::mouseClick(form->button8, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(std::as_const(form->books).table(catalog::kLoanedTo).rowCount(), 1);
+
+    press(Qt::Key_F7);
+    EXPECT_TRUE(form->undoAction->isEnabled());
+    form->button8->setFocus(); // on "Done", where Ctrl+Z is no box's own
+    press(kUndo);
+    EXPECT_EQ(std::as_const(form->books).table(catalog::kLoanedTo).rowCount(), 0);
+    EXPECT_EQ(form->dataGrid1->currentIndex().row(), 0);
+    EXPECT_TRUE(form->isShown(form->panel9));
 }

@@ -349,3 +349,40 @@ TEST(KeyedInsertion, AReadCatalogKnowsItsOrder) {
         }
     }
 }
+
+// Columns another program keeps after a table's own are not the insertion's to change: an
+// overwritten row keeps their values, one insertion at a time or in a batch.
+TEST(KeyedInsertion, AReplaceKeepsTheColumnsItDoesNotWrite) {
+    for (const CatalogTable which :
+         {CatalogTable::Books, CatalogTable::Publishers, CatalogTable::Store, CatalogTable::Rating,
+          CatalogTable::LoanedTo}) {
+        for (const bool batched : {false, true}) {
+            SCOPED_TRACE(tableName(which).toStdString() + (batched ? ", batch" : ""));
+            DataSet catalog = newCatalog();
+            DataTable& table = catalog.table(tableName(which));
+            const qsizetype own = table.columnCount();
+            const qsizetype extra = table.addColumn(u"Phone"_s);
+            table.addColumn(u"Unset"_s);
+            QStringList texts(own, u"old"_s);
+            insertCatalogRow(catalog, which, texts, collation());
+            table.setText(0, extra, u"555-0100");
+
+            texts.fill(u"new"_s);
+            texts[0] = u"old"_s; // the key columns stay the same
+            if (which == CatalogTable::Books)
+                texts[BookId] = u"old"_s;
+            if (which == CatalogTable::LoanedTo)
+                texts[LoanId] = u"old"_s;
+            if (batched) {
+                SortedBatch batch(table, sortedKey(which), collation());
+                batch.insert(rowFromTexts(table, texts));
+            } else {
+                EXPECT_TRUE(insertCatalogRow(catalog, which, texts, collation()).replaced);
+            }
+            ASSERT_EQ(table.rowCount(), 1);
+            EXPECT_EQ(table.text(0, own - 1), u"new"_s);
+            EXPECT_EQ(table.text(0, extra), u"555-0100"_s);
+            EXPECT_FALSE(table.row(0).isSet(extra + 1));
+        }
+    }
+}

@@ -96,7 +96,7 @@ TEST_F(Install, PutsEveryFileInPlace) {
         EXPECT_TRUE(QFileInfo(installed(program)).isExecutable()) << program.toStdString();
     for (const QString& file :
          {u"share/applications/reelkeeper.desktop"_s, u"share/mime/packages/reelkeeper.xml"_s,
-          u"share/metainfo/example.reelkeeper.Reelkeeper.metainfo.xml"_s,
+          u"share/metainfo/internal.reelkeeper.Reelkeeper.metainfo.xml"_s,
           u"share/icons/hicolor/scalable/apps/reelkeeper.svg"_s,
           u"share/icons/hicolor/scalable/mimetypes/application-x-reelkeeper-catalog.svg"_s,
           u"share/bash-completion/completions/reelkeeper-tool"_s,
@@ -137,7 +137,7 @@ TEST_F(Install, DesktopFilesPassTheirValidators) {
     const Outcome metainfo =
         run(u"appstreamcli"_s,
             {u"validate"_s, u"--no-net"_s,
-             installed(u"share/metainfo/example.reelkeeper.Reelkeeper.metainfo.xml"_s)});
+             installed(u"share/metainfo/internal.reelkeeper.Reelkeeper.metainfo.xml"_s)});
     EXPECT_EQ(metainfo.status, 0) << metainfo.out.toStdString() << metainfo.err.toStdString();
 
     for (const QString& page : {u"reelkeeper.1.gz"_s, u"reelkeeper-tool.1.gz"_s}) {

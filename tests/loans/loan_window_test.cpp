@@ -2,10 +2,11 @@
 // The loan view and the loan commands on the main window, on a scripted desktop whose clock
 // gives every loan and return its time.
 
-#include "form_fixture.h"
 #include "loan_test_catalog.h"
+#include "user_input.h"
 
 #include "loans/loan_records.h"
+#include "records/data_table_model.h"
 
 #include <QLineEdit>
 #include <QSet>
@@ -205,4 +206,46 @@ TEST_F(LoanWindowTest, LoanReportsListTheLoansWithTheirTitles) {
     form->menuItem25_Click();
     ASSERT_EQ(form->rptds.table(0).rowCount(), 1);
     EXPECT_EQ(grid->index(0, 0).data().toString(), u"Ann"_s);
+}
+
+// A loan names its disc by "ID" alone: a disc without an "ID" of its own is not lent, and
+// Return and Status say why instead of acting on another disc's loan, which stays as it is.
+TEST_F(UserInputTest, ADiscWithoutAnIdOfItsOwnHasNoLoanCommands) {
+    const struct Row {
+        const char* disc;
+        QString id, otherId;
+    } rows[] = {
+        {"an empty ID", u""_s, u""_s},
+        {"an ID another record has", u"X1"_s, u"X1"_s},
+        {"an ID equal to another's to the culture", u"Caf\u00e9"_s, u"Cafe\u0301"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.disc);
+        form->books = catalog::newCatalog();
+        loans_test::addRecord(form->books, u"Alien"_s, row.id);
+        loans_test::addRecord(form->books, u"Brazil"_s, row.otherId);
+        loans_test::addRecord(form->books, u"Casablanca"_s, u"C3"_s);
+        loans_test::addLoan(form->books, u"Zoe"_s, row.otherId); // Brazil is out
+        const catalog::DataSet before = form->books;
+        form->bindGridToCatalog();
+        form->dataGrid1->setFocus();
+        QApplication::processEvents();
+        for (const Qt::Key key : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F9}) {
+            desktop.boxes.clear();
+            pressKey(key);
+            ASSERT_EQ(desktop.boxes.size(), 1) << key;
+            EXPECT_EQ(desktop.boxes[0].text,
+                      u"Loans are kept by ID: give this DVD an ID of its own first."_s);
+            EXPECT_EQ(shownViews(), QStringList{u"panel8"_s});
+        }
+        EXPECT_EQ(form->books, before);
+
+        // A disc with an ID of its own is lent as ever.
+        form->dataGrid1->setCurrentIndex(form->gridModel->index(2, 0));
+        desktop.boxes.clear();
+        pressKey(Qt::Key_F7);
+        EXPECT_EQ(shownViews(), QStringList{u"panel9"_s});
+        EXPECT_TRUE(desktop.boxes.isEmpty());
+        click(form->button9);
+    }
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records_fixture.h"
+#include "user_input.h"
 
 #include "catalog/dataset_xml.h"
 
+#include <QClipboard>
 #include <QImage>
 #include <QMimeData>
 #include <QScrollArea>
@@ -53,15 +55,15 @@ const QStringList kAllFields = {
 } // namespace
 
 // Texts go in as typed (untrimmed, odd characters, very long) to the four tables, and come
-// back the same from the catalog file.
+// back the same from the catalog file; a line break in a one-line box is the space it shows.
 TEST_F(RecordsTest, StoringWritesFourRowsExactlyAsTypedAndTheyLastThroughSaveAndOpen) {
     const QString longText(100000, u'x');
-    const QString odd = u"  Ali\u00e9n \U0001F3AC\ttab \u0001\u001f\r\nend "_s;
+    const QString odd = u"  Ali\u00e9n \U0001F3AC\ttab \u0001\u001f end "_s;
     form->menuItem8_Click(); // Add DVD
     QStringList books;
     for (int i = 0; i < BooksColumnCount; ++i)
         books.append(u"v%1 "_s.arg(i));
-    books[BookTitle] = odd;
+    books[BookTitle] = QString(odd).replace(u" end"_s, u"\r\nend"_s);
     books[BookStar] = longText;
     books[BookStudio] = u"Studio"_s;
     books[BookStore] = u" Shop"_s;
@@ -87,6 +89,7 @@ TEST_F(RecordsTest, StoringWritesFourRowsExactlyAsTypedAndTheyLastThroughSaveAnd
 
     form->button1_Click();
 
+    books[BookTitle] = odd;
     ASSERT_EQ(table(kBooks).rowCount(), 1);
     for (int i = 0; i < BooksColumnCount; ++i)
         EXPECT_EQ(table(kBooks).text(0, i), books[i]) << "column " << i;
@@ -272,4 +275,38 @@ TEST_F(RecordsTest, TabOrderFollowsTheFormAndSkipsButtons) {
                            u"TITLEREVIEW"_s, u"STORERATE"_s, u"STOREWEBSITE"_s, u"Address"_s,
                            u"PUBCITY"_s,     u"PUBSTATE"_s,  u"PUBZIP"_s,       u"PUBWEBSITE"_s,
                            u"autosave"_s}));
+}
+
+// A one-line box shows a line break as a space; what it stores and searches is what it shows.
+// Pasted and dropped breaks become single spaces, the review keeps its lines.
+TEST_F(UserInputTest, OneLineBoxesStoreWhatTheyShow) {
+    insertCatalogRow(form->books, CatalogTable::Publishers, {u"Fox Studios"_s, u"Pico Blvd"_s},
+                     form->collation);
+    pressKey(Qt::Key_F1);
+    QGuiApplication::clipboard()->setText(u"Blade\r\nRunner\n"_s);
+    pressKey(Qt::Key_V, Qt::ControlModifier); // into the title, which has the focus
+    EXPECT_EQ(form->TITLE->text(), u"Blade Runner "_s);
+    QMimeData studio;
+    studio.setText(u"Fox\nStudios"_s);
+    ASSERT_TRUE(dropOn(form->PUBLISHER->lineEdit(), studio));
+    EXPECT_EQ(form->PUBLISHER->currentText(), u"Fox Studios"_s);
+    EXPECT_EQ(form->Address->text(), u"Pico Blvd"_s); // the look-up saw the text shown
+    click(form->label23);
+    click(form->TITLEREVIEW);
+    QGuiApplication::clipboard()->setText(u"Tears\nin rain"_s);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    click(form->button1);
+
+    const DataTable& books = table(kBooks);
+    ASSERT_EQ(books.rowCount(), 1);
+    EXPECT_EQ(books.text(0, BookTitle), u"Blade Runner "_s);
+    EXPECT_EQ(books.text(0, BookStudio), u"Fox Studios"_s);
+    EXPECT_EQ(table(kRating).text(0, 1), u"Tears\nin rain"_s);
+
+    // The search bar looks for what its box shows.
+    click(form->button25);
+    click(form->query);
+    QGuiApplication::clipboard()->setText(u"Blade\nRunner\u2028"_s);
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->query->text(), u"Blade Runner "_s);
 }

@@ -97,9 +97,11 @@ TEST(PdfExport, EveryPageHasTitleLabelAndNoticeAndRowsContinueAcrossPages) {
             ASSERT_FALSE(notice.isEmpty());
             EXPECT_NEAR(notice[0].box.left(), 18 * spaceWidth(8), 2.0);
             EXPECT_NEAR(notice[0].box.center().y(), landscape ? 605 : 820, 2.0);
-            EXPECT_EQ(notice.last().text, landscape
-                                              ? u"reelkeeper.example"_s
-                                              : u"https://www.reelkeeper.example/catalogue"_s);
+            QStringList noticeWords;
+            for (const Word& word : notice)
+                noticeWords.append(word.text);
+            EXPECT_EQ(noticeWords.join(u' '),
+                      u"Printed with Reelkeeper " REELKEEPER_VERSION ", the home DVD catalogue"_s);
 
             // The header row repeats, and the table stays inside its area.
             EXPECT_FALSE(lineStartingWith(words, u"C1"_s).isEmpty());
