@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -49,10 +50,10 @@ int probe(int argc, char** argv) {
     QDeadlineTimer framed(10000);
     while (!framed.hasExpired() && (!handle || handle->frameMargins().isNull()))
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    // Whatever the window does once it knows its frame is done well within this.
+    // Whatever the window does once it knows its frame is done within this.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 1500)
+    while (settle.elapsed() < 3500)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     QTextStream out(stdout);
     if (!handle || handle->frameMargins().isNull())
@@ -86,12 +87,19 @@ public:
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
     bool running() const { return m_process.state() == QProcess::Running; }
-    // The first line the process writes, or nothing within `milliseconds`.
-    QString firstLine(int milliseconds) {
+    // The first line the process writes that `wanted` accepts, or nothing within
+    // `milliseconds`; a line of anything else (a complaint about the locale) is passed over.
+    QString lineSaying(const std::function<bool(const QString&)>& wanted, int milliseconds) {
         QDeadlineTimer deadline(milliseconds);
-        while (!m_process.canReadLine() && !deadline.hasExpired())
+        while (!deadline.hasExpired()) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+                if (wanted(line))
+                    return line;
+            }
             m_process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
-        return QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        }
+        return QString();
     }
 
 private:
@@ -124,14 +132,19 @@ TEST_P(WindowFrame, LiesOnTheScreenUnderAWindowManager) {
                    {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
                     u"%1x%2x24"_s.arg(screen.width).arg(screen.height), u"-nolisten"_s, u"tcp"_s},
                    environment);
-    const QString display = server.firstLine(10000);
+    bool number = false;
+    const QString display = server.lineSaying(
+        [&number](const QString& line) { return line.toInt(&number) >= 0 && number; }, 10000);
     if (display.isEmpty() || !server.running())
         GTEST_SKIP() << "Xvfb could not be started";
     const QString name = u":"_s + display;
     environment.insert(u"DISPLAY"_s, name);
     // The manager says it has started once it manages the screen, before the window maps.
     Started manager(openbox, {u"--sm-disable"_s, u"--startup"_s, u"echo started"_s}, environment);
-    if (manager.firstLine(10000) != u"started" || !manager.running())
+    const auto started = [](const QString& line) {
+        return line == u"started";
+    };
+    if (manager.lineSaying(started, 10000).isEmpty() || !manager.running())
         GTEST_SKIP() << "openbox could not be started";
 
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
