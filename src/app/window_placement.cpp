@@ -51,21 +51,24 @@ void placeOnScreen(QWidget* window, QSize designed) {
         initialWindowGeometry(designed, framedLater ? kUsualFrame : known, available));
     if (!framedLater)
         return;
+    // The manager may draw the frame in steps, and the toolkit learns each: the window is
+    // placed again whenever the frame it knows changes, for the first few seconds.
     auto* poll = new QTimer(window);
     poll->setInterval(20);
-    auto placeOnceFramed = [window, poll, designed, available, polls = 0]() mutable {
-        const QMargins frame = frameOf(window);
-        if (frame.isNull() && ++polls < kFramePolls)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (frame.isNull()) // no manager framed it: the room left stays unused
-            return;
-        const QRect placed = initialWindowGeometry(designed, frame, available);
-        if (placed != window->geometry())
-            window->setGeometry(placed);
+    auto placeWithFrame = [window, poll, designed, available, polls = 0,
+                           placedWith = QMargins()]() mutable {
+        if (const QMargins frame = frameOf(window); !frame.isNull() && frame != placedWith) {
+            placedWith = frame;
+            const QRect placed = initialWindowGeometry(designed, frame, available);
+            if (placed != window->geometry())
+                window->setGeometry(placed);
+        }
+        if (++polls == kFramePolls) {
+            poll->stop();
+            poll->deleteLater();
+        }
     };
-    QObject::connect(poll, &QTimer::timeout, window, placeOnceFramed);
+    QObject::connect(poll, &QTimer::timeout, window, placeWithFrame);
     poll->start();
 }
 

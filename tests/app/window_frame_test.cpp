@@ -11,18 +11,18 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextStream>
-#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
@@ -50,10 +50,10 @@ int probe(int argc, char** argv) {
     QDeadlineTimer framed(10000);
     while (!framed.hasExpired() && (!handle || handle->frameMargins().isNull()))
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    // Whatever the window does once it knows its frame is done well within this.
+    // Whatever the window does once it knows its frame is done within this.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 1500)
+    while (settle.elapsed() < 3500)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     QTextStream out(stdout);
     if (!handle || handle->frameMargins().isNull())
@@ -73,7 +73,6 @@ public:
         m_process.setArguments(arguments);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start();
         m_process.waitForStarted(5000);
     }
@@ -88,36 +87,34 @@ public:
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
     bool running() const { return m_process.state() == QProcess::Running; }
+    // The first line the process writes that `wanted` accepts, or nothing within
+    // `milliseconds`; a line of anything else (a complaint about the locale) is passed over.
+    QString lineSaying(const std::function<bool(const QString&)>& wanted, int milliseconds) {
+        QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired()) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+                if (wanted(line))
+                    return line;
+            }
+            m_process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        }
+        return QString();
+    }
 
 private:
     QProcess m_process;
 };
-
-// A display number no server has taken.
-int freeDisplay() {
-    for (int n = 120; n < 200; ++n) {
-        if (!QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) &&
-            !QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(n)))
-            return n;
-    }
-    return -1;
-}
-
-bool waitFor(const std::function<bool()>& ready, int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!ready()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 struct Screen {
     const char* name;
     int width, height;
     const char* scale;
 };
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+    *out << screen.name;
+}
 
 class WindowFrame : public ::testing::TestWithParam<Screen> {};
 
@@ -129,23 +126,26 @@ TEST_P(WindowFrame, LiesOnTheScreenUnderAWindowManager) {
     const QString openbox = QStandardPaths::findExecutable(u"openbox"_s);
     if (xvfb.isEmpty() || openbox.isEmpty())
         GTEST_SKIP() << "Xvfb and openbox are needed (scripts/install-deps.sh installs them)";
-    const int display = freeDisplay();
-    ASSERT_GE(display, 0);
-    const QString name = u":%1"_s.arg(display);
-
+    // The server picks a display nobody has and says which, so cases may run side by side.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const Started server(xvfb,
-                         {name, u"-screen"_s, u"0"_s,
-                          u"%1x%2x24"_s.arg(screen.width).arg(screen.height), u"-nolisten"_s,
-                          u"tcp"_s},
-                         environment);
-    if (!waitFor([&] { return QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(display)); }, 10000))
+    Started server(xvfb,
+                   {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
+                    u"%1x%2x24"_s.arg(screen.width).arg(screen.height), u"-nolisten"_s, u"tcp"_s},
+                   environment);
+    bool number = false;
+    const QString display = server.lineSaying(
+        [&number](const QString& line) { return line.toInt(&number) >= 0 && number; }, 10000);
+    if (display.isEmpty() || !server.running())
         GTEST_SKIP() << "Xvfb could not be started";
+    const QString name = u":"_s + display;
     environment.insert(u"DISPLAY"_s, name);
-    const Started manager(openbox, {u"--sm-disable"_s}, environment);
-    if (!manager.running())
+    // The manager says it has started once it manages the screen, before the window maps.
+    Started manager(openbox, {u"--sm-disable"_s, u"--startup"_s, u"echo started"_s}, environment);
+    const auto started = [](const QString& line) {
+        return line == u"started";
+    };
+    if (manager.lineSaying(started, 10000).isEmpty() || !manager.running())
         GTEST_SKIP() << "openbox could not be started";
-    QThread::msleep(500); // the manager takes the screen before the window maps
 
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment.insert(u"QT_SCALE_FACTOR"_s, QString::fromLatin1(screen.scale));
