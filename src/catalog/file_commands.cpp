@@ -166,7 +166,7 @@ bool Form1::checkforunstoredrecord() {
     if (entryFormTexts() == entryFormAtRest)
         return true;
     if (m_desktop.askYesNo(this, u"The DVD in the form has not been stored. Discard it?"_s,
-                           u"DVD Not Stored"_s)) {
+                           u"DVD Not Stored"_s, SafeAnswer::No)) {
         resetform();
         return true;
     }

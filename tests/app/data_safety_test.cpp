@@ -168,6 +168,8 @@ TEST_F(DataSafetyTest, ATypedButUnstoredDvdIsNotDroppedUnasked) {
         command.run(*form);
         ASSERT_EQ(desktop.questionCount(), 1);
         EXPECT_EQ(desktop.boxes[0].text, u"The DVD in the form has not been stored. Discard it?"_s);
+        // Enter keeps the typed DVD.
+        EXPECT_EQ(desktop.boxes[0].safe, SafeAnswer::No);
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(form->isShown(form->panel2));
         EXPECT_EQ(form->TITLE->text(), u"Heat"_s);
