@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form_fixture.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
@@ -165,4 +166,47 @@ TEST_F(FormTest, FunctionKeysWorkFromEveryView) {
     QTest::keyClick(form.get(), Qt::Key_F10);
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(help.fileName()));
+}
+
+// The keys are declared once, where the window makes its actions; the man page and the guide's
+// key table must name every one of them, and the command of each menu item that has a key.
+TEST_F(FormTest, EveryKeyIsInTheManPageAndTheGuide) {
+    const QString docs = QStringLiteral(REELKEEPER_FIXTURES "/../../docs");
+    QFile manFile(docs + u"/man/reelkeeper.1"_s);
+    QFile guideFile(docs + u"/guide/index.html"_s);
+    ASSERT_TRUE(manFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(guideFile.open(QIODevice::ReadOnly));
+    const QString man = QString::fromUtf8(manFile.readAll());
+    const QString guide = QString::fromUtf8(guideFile.readAll());
+    // The man page's key list: its ".B" lines after ".SS Keys", each naming keys apart by ", ".
+    QStringList manKeys;
+    const QString keysSection = man.section(u".SS Keys"_s, 1).section(u"\n.SH"_s, 0, 0);
+    for (const QString& line : keysSection.split(u'\n')) {
+        if (line.startsWith(u".B "_s))
+            manKeys += line.mid(3).split(u", "_s);
+    }
+    // The guide's key table: its rows, each starting with the keys it explains.
+    const QString table = guide.section(u"<table"_s, 1).section(u"</table>"_s, 0, 0);
+
+    int checked = 0;
+    for (QAction* action : form->findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        ++checked;
+        const QString key = action->shortcut().toString(QKeySequence::PortableText);
+        SCOPED_TRACE(key.toStdString() + " (" + action->objectName().toStdString() + ")");
+        EXPECT_TRUE(manKeys.contains(key));
+        const QString row =
+            table.section(u"<kbd>"_s + key + u"</kbd>"_s, 1).section(u"</tr>"_s, 0, 0);
+        EXPECT_FALSE(row.isEmpty()) << "not in the guide's key table";
+        // A menu item's command is named beside its key.
+        if (qobject_cast<QMenu*>(action->parent())) {
+            const QString command = action->text().remove(u'&');
+            EXPECT_TRUE(row.contains(command)) << command.toStdString() << " not in the guide";
+            EXPECT_TRUE(keysSection.contains(command))
+                << command.toStdString() << " not in the man page";
+        }
+    }
+    // The F keys, Undo and Redo, the file keys and the views' own.
+    EXPECT_GE(checked, 20);
 }
