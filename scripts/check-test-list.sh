@@ -19,7 +19,9 @@ for label in "$@"; do
         fi
     done <"${label}_test_programs.txt"
 done
-unlabelled=$(ctest -N -LE '^(core|window|install)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+# A program not built is listed without its label; the loop above judges those.
+unlabelled=$(ctest -N -LE '^(core|window|install)$' | sed -n 's/^ *Test *#[0-9]*: //p' |
+    grep -v '_NOT_BUILT$' || true)
 if [[ -n $unlabelled ]]; then
     echo "check-test-list: tests without a label (core, window or install):" >&2
     echo "$unlabelled" >&2
