@@ -51,26 +51,14 @@ public:
                   SafeAnswer safe) override {
         boxes.append({ShownBox::Question, text, caption, MessageIcon::Question, {}, -1, -1, safe});
         shown(parent);
-        if (answers.empty()) {
-            ADD_FAILURE() << "unscripted question: " << text.toStdString();
-            return false;
-        }
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return nextAnswer(answers, false, text);
     }
     int askChoice(QWidget* parent, const QString& text, const QString& caption,
                   const QStringList& buttons, int defaultButton, int cancelButton) override {
         boxes.append({ShownBox::Question, text, caption, MessageIcon::Question, buttons,
                       defaultButton, cancelButton});
         shown(parent);
-        if (choices.empty()) {
-            ADD_FAILURE() << "unscripted question: " << text.toStdString();
-            return cancelButton;
-        }
-        const int choice = choices.front();
-        choices.pop_front();
-        return choice;
+        return nextAnswer(choices, cancelButton, text);
     }
     void showMessage(QWidget* parent, const QString& text, const QString& caption,
                      MessageIcon icon) override {
@@ -111,6 +99,17 @@ private:
     void shown(QWidget* parent) const {
         if (whileShown)
             whileShown(parent);
+    }
+    // The scripted answer to a question, or `unscripted` (and a failure) when none is left.
+    template <typename Answer>
+    static Answer nextAnswer(std::deque<Answer>& queue, Answer unscripted, const QString& text) {
+        if (queue.empty()) {
+            ADD_FAILURE() << "unscripted question: " << text.toStdString();
+            return unscripted;
+        }
+        const Answer answer = queue.front();
+        queue.pop_front();
+        return answer;
     }
     static std::optional<QString> next(std::deque<std::optional<QString>>& queue,
                                        const char* which) {
