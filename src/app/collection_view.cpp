@@ -4,7 +4,7 @@
 #include "app/controls.h"
 #include "app/dock_layout.h"
 #include "app/form1.h"
-#include "records/data_table_model.h"
+#include "app/records/data_table_model.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 
 #include "app/controls.h"
 #include "app/dock_layout.h"
+#include "app/records/data_table_model.h"
+#include "app/reports/report_table_model.h"
 #include "app/window_placement.h"
-#include "records/data_table_model.h"
-#include "reports/report_table_model.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

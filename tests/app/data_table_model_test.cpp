@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/records/data_table_model.h"
+#include "app/reports/report_table_model.h"
 #include "catalog/catalog_schema.h"
-#include "records/data_table_model.h"
-#include "reports/report_table_model.h"
 #include "test_catalogs.h"
 
 #include <QAbstractItemModelTester>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form_fixture.h"
 
+#include "app/records/data_table_model.h"
 #include "catalog/dataset_xml.h"
-#include "records/data_table_model.h"
 
 #include <QCheckBox>
 #include <QDir>

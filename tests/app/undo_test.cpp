@@ -5,8 +5,8 @@
 
 #include "user_input.h"
 
+#include "app/records/data_table_model.h"
 #include "catalog/dataset_xml.h"
-#include "records/data_table_model.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "loan_test_catalog.h"
 #include "user_input.h"
 
+#include "app/records/data_table_model.h"
 #include "loans/loan_records.h"
-#include "records/data_table_model.h"
 
 #include <QLineEdit>
 #include <QSet>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records_fixture.h"
 
-#include "records/data_table_model.h"
+#include "app/records/data_table_model.h"
 
 #include <QAbstractItemModelTester>
 

@@ -4,10 +4,10 @@
 
 #include "form_fixture.h"
 
+#include "app/reports/report_table_model.h"
 #include "catalog/dataset_xml.h"
 #include "catalog/keyed_insertion.h"
 #include "reports/report_builder.h"
-#include "reports/report_table_model.h"
 #include "test_support.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "records/form_texts.h"
+#include "app/records/form_texts.h"
 
 #include <QPlainTextEdit>
 #include <QVariant>

@@ -3,8 +3,8 @@
 // change of the live catalog, and the window then stands as after a stored record.
 
 #include "app/form1.h"
+#include "app/records/data_table_model.h"
 #include "catalog/catalog_schema.h"
-#include "records/data_table_model.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

@@ -6,9 +6,9 @@
 // the studio and the store, and their own look-ups then fill their sections.
 
 #include "app/form1.h"
+#include "app/records/data_table_model.h"
+#include "app/records/form_texts.h"
 #include "catalog/catalog_schema.h"
-#include "records/data_table_model.h"
-#include "records/form_texts.h"
 #include "records/record_lookup.h"
 
 #include <QComboBox>

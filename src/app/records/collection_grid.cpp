@@ -7,10 +7,10 @@
 // row number is the current record's index in the live catalog.
 
 #include "app/form1.h"
+#include "app/records/data_table_model.h"
+#include "app/records/form_texts.h"
 #include "catalog/catalog_schema.h"
 #include "catalog/keyed_insertion.h"
-#include "records/data_table_model.h"
-#include "records/form_texts.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>

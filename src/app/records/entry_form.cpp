@@ -2,8 +2,8 @@
 // Storing the entry form, resetting it, and the cover picture's preview.
 
 #include "app/form1.h"
+#include "app/records/form_texts.h"
 #include "catalog/catalog_schema.h"
-#include "records/form_texts.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -8,9 +8,9 @@
 #include "app/controls.h"
 #include "app/dock_layout.h"
 #include "app/form1.h"
+#include "app/reports/report_table_model.h"
 #include "catalog/dataset_xml.h"
 #include "reports/pdf_report.h"
-#include "reports/report_table_model.h"
 
 #include <QAction>
 #include <QApplication>

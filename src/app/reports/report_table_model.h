@@ -8,7 +8,7 @@
 // The sort model over it orders the display by a clicked column and leaves the table in its
 // own order; the empty line stays last whichever way the display is sorted.
 
-#include "records/data_table_model.h"
+#include "app/records/data_table_model.h"
 
 #include <QSortFilterProxyModel>
 

@@ -3,7 +3,7 @@
 // the caret, is switched off everywhere; the drop targets take their drops here instead.
 
 #include "app/form1.h"
-#include "records/form_texts.h"
+#include "app/records/form_texts.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>

@@ -4,8 +4,8 @@
 
 #include "app/controls.h"
 #include "app/form1.h"
+#include "app/records/data_table_model.h"
 #include "catalog/catalog_schema.h"
-#include "records/data_table_model.h"
 #include "records/record_lookup.h"
 
 #include <QFrame>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reports/report_table_model.h"
+#include "app/reports/report_table_model.h"
 
 ReportSortModel::ReportSortModel(DataTableModel* source, QObject* parent)
     : QSortFilterProxyModel(parent), m_source(source) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "records/data_table_model.h"
+#include "app/records/data_table_model.h"
 
 #include <QBrush>
 #include <QPalette>
