@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../tool_run.h"
 #include "catalog/data_set.h"
 #include "catalog/dataset_xml.h"
+#include "tool_run.h"
 
 #include <QTemporaryDir>
 

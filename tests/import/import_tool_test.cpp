@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "../tool_run.h"
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
 #include "catalog/keyed_insertion.h"
 #include "dbase_writer.h"
+#include "tool_run.h"
 
 #include <QTemporaryDir>
 

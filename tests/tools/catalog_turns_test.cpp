@@ -3,11 +3,11 @@
 // the later write dropping the rows the earlier one added, a read-only catalog is refused, and
 // a save that could keep no backup says so.
 
-#include "../import/dbase_writer.h"
-#include "../tool_run.h"
 #include "catalog/catalog_lock.h"
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
+#include "dbase_writer.h"
+#include "tool_run.h"
 
 #include <QDir>
 #include <QFileInfo>

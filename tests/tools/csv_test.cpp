@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // reelkeeper-tool csv, read back by Python's csv module as a spreadsheet script would.
 
-#include "../tool_run.h"
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
+#include "tool_run.h"
 
 #include <QFile>
 #include <QJsonArray>

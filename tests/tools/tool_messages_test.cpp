@@ -3,9 +3,9 @@
 // ones, every option in each command's help, "-" for standard output, and nothing from the
 // toolkit itself.
 
-#include "../tool_run.h"
 #include "catalog/catalog_schema.h"
 #include "catalog/dataset_xml.h"
+#include "tool_run.h"
 
 #include <QDir>
 #include <QTemporaryDir>
