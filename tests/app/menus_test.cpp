@@ -170,14 +170,26 @@ TEST_F(FormTest, FunctionKeysWorkFromEveryView) {
 
 // The keys are declared once, where the window makes its actions; the man page and the guide's
 // key table must name every one of them, and the command of each menu item that has a key.
-TEST_F(FormTest, EveryKeyIsInTheManPageAndTheGuide) {
-    const QString docs = QStringLiteral(REELKEEPER_FIXTURES "/../../docs");
-    QFile manFile(docs + u"/man/reelkeeper.1"_s);
-    QFile guideFile(docs + u"/guide/index.html"_s);
+TEST_F(FormTest, EveryKeyIsInTheManPageTheGuideAndTheReadme) {
+    const QString sources = QStringLiteral(REELKEEPER_FIXTURES "/../..");
+    QFile manFile(sources + u"/docs/man/reelkeeper.1"_s);
+    QFile guideFile(sources + u"/docs/guide/index.html"_s);
+    QFile readmeFile(sources + u"/README.md"_s);
     ASSERT_TRUE(manFile.open(QIODevice::ReadOnly));
     ASSERT_TRUE(guideFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(readmeFile.open(QIODevice::ReadOnly));
     const QString man = QString::fromUtf8(manFile.readAll());
     const QString guide = QString::fromUtf8(guideFile.readAll());
+    // The README's key table: the first cell of each row after the "| key | command |" header,
+    // naming keys apart by " / " or ", ".
+    QStringList readmeKeys;
+    const QString readmeTable = QString::fromUtf8(readmeFile.readAll())
+                                    .section(u"| key | command |"_s, 1)
+                                    .section(u"\n\n"_s, 0, 0);
+    for (const QString& row : readmeTable.split(u'\n')) {
+        for (const QString& keys : row.section(u'|', 1, 1).split(u" / "_s))
+            readmeKeys += keys.trimmed().split(u", "_s);
+    }
     // The man page's key list: its ".B" lines after ".SS Keys", each naming keys apart by ", ".
     QStringList manKeys;
     const QString keysSection = man.section(u".SS Keys"_s, 1).section(u"\n.SH"_s, 0, 0);
@@ -199,6 +211,7 @@ TEST_F(FormTest, EveryKeyIsInTheManPageAndTheGuide) {
         const QString row =
             table.section(u"<kbd>"_s + key + u"</kbd>"_s, 1).section(u"</tr>"_s, 0, 0);
         EXPECT_FALSE(row.isEmpty()) << "not in the guide's key table";
+        EXPECT_TRUE(readmeKeys.contains(key)) << "not in the README's key table";
         // A menu item's command is named beside its key.
         if (qobject_cast<QMenu*>(action->parent())) {
             const QString command = action->text().remove(u'&');
