@@ -29,6 +29,10 @@ QString tableName(CatalogTable table) {
     return QString();
 }
 
+QString booksColumnOfField(QStringView field) {
+    return field == u"Year" ? columnNames(CatalogTable::Books)[BookYear] : field.toString();
+}
+
 const QStringList& columnNames(CatalogTable table) {
     static const QStringList books = {u"DVD"_s,
                                       u"Star"_s,

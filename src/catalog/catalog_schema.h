@@ -48,6 +48,23 @@ enum BooksColumn : qsizetype {
     BooksColumnCount
 };
 
+// Column indices of "Publishers": a studio's address book entry.
+enum PublisherColumn : qsizetype {
+    PublisherStudio = 0,
+    PublisherAddress,
+    PublisherCity,
+    PublisherState,
+    PublisherZip,
+    PublisherWebsite,
+    PublisherColumnCount
+};
+
+// Column indices of "Rating": a DVD's review, keyed by its title.
+enum RatingColumn : qsizetype { RatingTitle = 0, RatingReview, RatingStars, RatingColumnCount };
+
+// Column indices of "Store".
+enum StoreColumn : qsizetype { StoreName = 0, StoreRating, StoreWebsite, StoreColumnCount };
+
 // Column indices of "Loaned to".
 enum LoanColumn : qsizetype {
     LoanName = 0,
@@ -62,6 +79,9 @@ enum LoanColumn : qsizetype {
 };
 
 QString tableName(CatalogTable table);
+// The column of "Books" that a search, filter or count field names: the column of that name,
+// except "Year", which names "Year Released".
+QString booksColumnOfField(QStringView field);
 const QStringList& columnNames(CatalogTable table);
 // The tables in catalog order.
 const QList<CatalogTable>& catalogTables();

@@ -317,10 +317,6 @@ const QStringList& searchFields() {
     return fields;
 }
 
-QString searchColumn(const QString& field) {
-    return field == u"Year" ? u"Year Released"_s : field;
-}
-
 // Runs over the whole table at every press, so it goes through the keys the table keeps for
 // the column rather than through every row.
 std::optional<qsizetype> findNextMatch(const catalog::DataTable& books, qsizetype column,

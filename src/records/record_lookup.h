@@ -103,9 +103,8 @@ private:
     bool m_following = false; // the told change began with the counts matching the catalog
 };
 
-// The search bar's items and the "Books" column each one reads.
+// The search bar's items; catalog::booksColumnOfField names the column each one reads.
 const QStringList& searchFields();
-QString searchColumn(const QString& field);
 
 // The next row after `current` whose `column` equals `value` character for character,
 // wrapping round to the rows before it; `current` itself is never tested (-1: no current

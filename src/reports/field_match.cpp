@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/field_match.h"
 
+#include "catalog/catalog_schema.h"
 #include "catalog/culture_collation.h"
 
 using namespace Qt::StringLiterals;
@@ -8,9 +9,7 @@ using namespace Qt::StringLiterals;
 namespace reports {
 
 qsizetype fieldColumn(const catalog::DataTable& books, QStringView field) {
-    if (field == u"Year")
-        return books.findColumn(u"Year Released");
-    return books.findColumn(field);
+    return books.findColumn(catalog::booksColumnOfField(field));
 }
 
 CultureValueMatch::CultureValueMatch(QStringView value, const QLocale& locale)

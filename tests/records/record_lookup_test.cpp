@@ -86,7 +86,7 @@ TEST(SearchBar, ScansForwardThenWrapsAndNeverTestsTheCurrentRow) {
     const QStringList titles = {u"Alien"_s, u"alien"_s, u"Alien "_s, u"Alien"_s, u""_s};
     for (const QString& title : titles)
         books.appendRow(rowFromTexts(books, book(title, u""_s, u""_s, u""_s, u"1999"_s)));
-    const qsizetype dvd = books.column(searchColumn(u"DVD"_s));
+    const qsizetype dvd = books.column(catalog::booksColumnOfField(u"DVD"));
     const struct {
         QString value;
         qsizetype current;
@@ -102,7 +102,8 @@ TEST(SearchBar, ScansForwardThenWrapsAndNeverTestsTheCurrentRow) {
     for (const auto& c : cases)
         EXPECT_EQ(findNextMatch(books, dvd, c.value, c.current), c.next)
             << c.value.toStdString() << " from " << c.current;
-    EXPECT_EQ(findNextMatch(books, books.column(searchColumn(u"Year"_s)), u"1999", 4), 0);
+    EXPECT_EQ(findNextMatch(books, books.column(catalog::booksColumnOfField(u"Year")), u"1999", 4),
+              0);
     EXPECT_EQ(findNextMatch(newCatalog().table(kBooks), dvd, u"Alien", -1), std::nullopt);
 }
 

@@ -31,7 +31,7 @@ QToolButton* newImageButton(QWidget* parent, const QString& name, const QRect& g
 
 // The column of Books that the field picked in the search bar searches, or -1.
 qsizetype searchedColumn(const catalog::DataTable& books, const QListWidgetItem* field) {
-    return field == nullptr ? -1 : books.findColumn(records::searchColumn(field->text()));
+    return field == nullptr ? -1 : books.findColumn(catalog::booksColumnOfField(field->text()));
 }
 
 } // namespace
