@@ -279,10 +279,10 @@ public:
     // record; -1 for none); true when a row of the same key was overwritten.
     bool addbook(const QStringList& texts, qsizetype replacing = -1);
     void removeRecord(qsizetype row); // a live "Books" row, as Delete removes it
-    void addpublisher(const QString& studio, const QString& address, const QString& city,
-                      const QString& state, const QString& zip, const QString& website);
-    void addrating(const QString& title, const QString& review, const QString& rating);
-    void addstore(const QString& store, const QString& rating, const QString& website);
+    // A row of "Publishers", "Rating" or "Store", every column (see entryRow).
+    void addpublisher(const QStringList& texts);
+    void addrating(const QStringList& texts);
+    void addstore(const QStringList& texts);
     void addloan(const QString& name, const QString& add, const QString& city, const QString& state,
                  const QString& zip, const QString& isbn, const QString& date);
 

@@ -2,6 +2,7 @@
 #include "records_fixture.h"
 #include "user_input.h"
 
+#include "app/records/entry_boxes.h"
 #include "catalog/dataset_xml.h"
 
 #include <QClipboard>
@@ -9,6 +10,8 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTemporaryDir>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace catalog;
@@ -43,14 +46,15 @@ QString fieldText(Form1& form, const QString& name) {
     return u"<no field>"_s;
 }
 
-const QStringList kAllFields = {
-    u"TITLE"_s,      u"ISBN"_s,         u"AUTHOR"_s,       u"coauthor"_s,    u"PAGES"_s,
-    u"cvrtype"_s,    u"cvrss"_s,        u"GENRE"_s,        u"subgenre"_s,    u"series"_s,
-    u"seriespart"_s, u"seriesnum"_s,    u"PUBLISHER"_s,    u"YEAR"_s,        u"EDITION"_s,
-    u"language"_s,   u"original"_s,     u"room"_s,         u"bookcase"_s,    u"shelf"_s,
-    u"STORE"_s,      u"PRICE"_s,        u"purchasedate"_s, u"TITLERATING"_s, u"TITLEREVIEW"_s,
-    u"STORERATE"_s,  u"STOREWEBSITE"_s, u"Address"_s,      u"PUBCITY"_s,     u"PUBSTATE"_s,
-    u"PUBZIP"_s,     u"PUBWEBSITE"_s};
+// The object names of the form's boxes: every box, or those of one table in column order.
+QStringList boxNames(const Form1& form, std::optional<CatalogTable> table = std::nullopt) {
+    QStringList names;
+    for (const EntryBox& box : entryBoxes()) {
+        if (table ? box.table == *table : !isSideKey(box))
+            names.append(entryWidget(form, box)->objectName());
+    }
+    return names;
+}
 
 } // namespace
 
@@ -67,12 +71,8 @@ TEST_F(RecordsTest, StoringWritesFourRowsExactlyAsTypedAndTheyLastThroughSaveAnd
     books[BookStar] = longText;
     books[BookStudio] = u"Studio"_s;
     books[BookStore] = u" Shop"_s;
-    const QStringList bookFields = {
-        u"TITLE"_s,    u"AUTHOR"_s,     u"EDITION"_s,   u"YEAR"_s,     u"PUBLISHER"_s,
-        u"ISBN"_s,     u"PAGES"_s,      u"GENRE"_s,     u"STORE"_s,    u"PRICE"_s,
-        u"series"_s,   u"seriespart"_s, u"seriesnum"_s, u"coauthor"_s, u"purchasedate"_s,
-        u"language"_s, u"original"_s,   u"subgenre"_s,  u"room"_s,     u"bookcase"_s,
-        u"shelf"_s,    u"cvrtype"_s,    u"cvrss"_s};
+    const QStringList bookFields = boxNames(*form, CatalogTable::Books);
+    ASSERT_EQ(bookFields.size(), BooksColumnCount);
     for (qsizetype i = 0; i < bookFields.size(); ++i)
         setField(*form, bookFields[i], books[i]);
     const QStringList studio = {u"Studio"_s, u"1 Road\r\n"_s, u"City"_s, u"ST"_s, u"0"_s, u"w"_s};
@@ -107,7 +107,7 @@ TEST_F(RecordsTest, StoringWritesFourRowsExactlyAsTypedAndTheyLastThroughSaveAnd
     EXPECT_TRUE(form->gridShowsSnapshot());
     EXPECT_EQ(form->button1->text(), u"Add"_s);
     EXPECT_TRUE(entries(form->AUTHOR).contains(longText)); // pick lists rebuilt
-    for (const QString& name : kAllFields)
+    for (const QString& name : boxNames(*form))
         EXPECT_EQ(fieldText(*form, name), name == u"cvrtype" ? u"Case"_s : QString())
             << name.toStdString();
 
@@ -144,7 +144,7 @@ TEST_F(RecordsTest, ResetEndsEmptyEvenWhenEmptyKeysHaveDetails) {
     setField(*form, u"PUBLISHER"_s, u"X"_s);
     setField(*form, u"STORE"_s, u"Y"_s);
     form->resetform();
-    for (const QString& name : kAllFields)
+    for (const QString& name : boxNames(*form))
         EXPECT_EQ(fieldText(*form, name), name == u"cvrtype" ? u"Case"_s : QString())
             << name.toStdString();
 }
@@ -234,7 +234,7 @@ TEST_F(RecordsTest, TextDropsReplaceTheWholeTextOnExactlyTheSeventeenTargets) {
     text.setText(u"dropped"_s);
     QMimeData picture;
     picture.setImageData(QImage(2, 2, QImage::Format_RGB32));
-    for (const QString& name : kAllFields) {
+    for (const QString& name : boxNames(*form)) {
         setField(*form, name, u"old text"_s);
         QWidget* receiver = dropReceiver(form->findChild<QWidget*>(name));
         const bool target = targets.contains(name);

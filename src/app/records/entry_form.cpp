@@ -2,7 +2,7 @@
 // Storing the entry form, resetting it, and the cover picture's preview.
 
 #include "app/form1.h"
-#include "app/records/form_texts.h"
+#include "app/records/entry_boxes.h"
 #include "catalog/catalog_schema.h"
 
 #include <QComboBox>
@@ -11,10 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using catalog::CatalogTable;
 
 void Form1::button1_Click() {
     if (!storeRecord())
@@ -60,76 +60,32 @@ bool Form1::storeRecord() {
     CatalogChange step(*this, mode == u"Edit"   ? u"Edit "_s + title
                               : mode == u"Copy" ? u"Copy to "_s + title
                                                 : u"Add "_s + title);
-    const bool replaced = addbook({TITLE->text(),
-                                   AUTHOR->currentText(),
-                                   EDITION->text(),
-                                   YEAR->text(),
-                                   PUBLISHER->currentText(),
-                                   ISBN->text(),
-                                   PAGES->text(),
-                                   GENRE->currentText(),
-                                   STORE->currentText(),
-                                   PRICE->text(),
-                                   series->text(),
-                                   seriespart->text(),
-                                   seriesnum->text(),
-                                   coauthor->currentText(),
-                                   purchasedate->text(),
-                                   language->text(),
-                                   original->text(),
-                                   subgenre->text(),
-                                   room->text(),
-                                   bookcase->text(),
-                                   shelf->text(),
-                                   cvrtype->currentText(),
-                                   cvrss->text()},
-                                  replacing);
+    const bool replaced = addbook(entryRow(*this, CatalogTable::Books), replacing);
     if (replaced && mode != u"Edit" && mode != u"Copy")
         step.rename(u"Replace "_s + title);
-    addpublisher(PUBLISHER->currentText(), Address->text(), PUBCITY->text(), PUBSTATE->text(),
-                 PUBZIP->text(), PUBWEBSITE->text());
-    addstore(STORE->currentText(), STORERATE->text(), STOREWEBSITE->text());
-    addrating(TITLE->text(), reviewText(TITLEREVIEW), TITLERATING->text());
+    addpublisher(entryRow(*this, CatalogTable::Publishers));
+    addstore(entryRow(*this, CatalogTable::Store));
+    addrating(entryRow(*this, CatalogTable::Rating));
     checkautosave();
     return true;
 }
 
 QStringList Form1::entryFormTexts() const {
     QStringList texts;
-    for (const QLineEdit* box :
-         {TITLE,     ISBN,     PAGES,        cvrss,     subgenre,     series,      seriespart,
-          seriesnum, room,     bookcase,     shelf,     YEAR,         EDITION,     language,
-          original,  PRICE,    purchasedate, STORERATE, STOREWEBSITE, TITLERATING, Address,
-          PUBCITY,   PUBSTATE, PUBZIP,       PUBWEBSITE})
-        texts.append(box->text());
-    for (const QComboBox* box : {AUTHOR, coauthor, cvrtype, GENRE, PUBLISHER, STORE})
-        texts.append(box->currentText());
-    texts.append(reviewText(TITLEREVIEW));
+    for (const EntryBox& box : entryBoxes()) {
+        if (!isSideKey(box))
+            texts.append(entryText(*this, box));
+    }
     return texts;
 }
 
-// The order matters: emptying the studio and the store runs their look-ups, which may fill
-// their sections from a row with an empty key, and those sections are emptied after them.
+// The record's boxes first: emptying the studio and the store runs their look-ups, which may
+// fill their sections from a row with an empty key, and those sections are emptied after them.
 void Form1::resetform() {
-    for (QLineEdit* box : {ISBN, TITLE})
-        box->setText(QString());
-    PUBLISHER->setEditText(QString());
-    AUTHOR->setEditText(QString());
-    PAGES->setText(QString());
-    EDITION->setText(QString());
-    GENRE->setEditText(QString());
-    for (QLineEdit* box : {YEAR, series, seriespart, seriesnum})
-        box->setText(QString());
-    coauthor->setEditText(QString());
-    for (QLineEdit* box : {purchasedate, language, original, subgenre, room, bookcase, shelf})
-        box->setText(QString());
-    cvrtype->setEditText(u"Case"_s);
-    cvrss->setText(QString());
-    STORE->setEditText(QString());
-    setReviewText(TITLEREVIEW, QString());
-    for (QLineEdit* box : {TITLERATING, STOREWEBSITE, STORERATE, Address, PUBWEBSITE, PUBZIP,
-                           PUBSTATE, PUBCITY, PRICE})
-        box->setText(QString());
+    for (const EntryBox& box : entryBoxes()) {
+        if (!isSideKey(box))
+            setEntryText(*this, box, box.resetText.toString());
+    }
     button1->setText(u"Add"_s);
     editedRecord.reset();
     panel14->hide();

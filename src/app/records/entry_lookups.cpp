@@ -7,13 +7,12 @@
 
 #include "app/form1.h"
 #include "app/records/data_table_model.h"
-#include "app/records/form_texts.h"
+#include "app/records/entry_boxes.h"
 #include "catalog/catalog_schema.h"
 #include "records/record_lookup.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStringListModel>
 
@@ -155,55 +154,25 @@ void Form1::gettitle(const QString& key) {
         fillFromRecord(*row);
 }
 
-// In the order the look-up and the Edit and Copy commands set them: the studio before the
-// store, so their sections fill in that order.
+// In column order, as the look-up and the Edit and Copy commands set them: the studio before
+// the store, so their sections fill in that order.
 void Form1::fillFromRecord(const DataRow& row) {
-    ISBN->setText(row.text(BookId));
-    PUBLISHER->setEditText(row.text(BookStudio));
-    AUTHOR->setEditText(row.text(BookStar));
-    PAGES->setText(row.text(BookLength));
-    EDITION->setText(row.text(BookDirector));
-    GENRE->setEditText(row.text(BookGenre));
-    YEAR->setText(row.text(BookYear));
-    STORE->setEditText(row.text(BookStore));
-    PRICE->setText(row.text(BookPrice));
-    series->setText(row.text(BookSeries));
-    seriespart->setText(row.text(BookPartOfSeries));
-    seriesnum->setText(row.text(BookNumberOfSeries));
-    coauthor->setEditText(row.text(BookCoStar));
-    purchasedate->setText(row.text(BookPurchaseDate));
-    language->setText(row.text(BookProducer));
-    original->setText(row.text(BookCountry));
-    subgenre->setText(row.text(BookSubgenre));
-    room->setText(row.text(BookRoom));
-    bookcase->setText(row.text(BookCase));
-    shelf->setText(row.text(BookShelf));
-    cvrtype->setEditText(row.text(BookCoverType));
-    cvrss->setText(row.text(BookCoverPicture));
+    fillEntryBoxes(*this, CatalogTable::Books, row);
 }
 
 void Form1::getrating(const QString& key) {
-    if (const auto row = lookUp(books, kRating, key, collation)) {
-        setReviewText(TITLEREVIEW, row->text(1));
-        TITLERATING->setText(row->text(2));
-    }
+    if (const auto row = lookUp(books, kRating, key, collation))
+        fillEntryBoxes(*this, CatalogTable::Rating, *row);
 }
 
 void Form1::getpublisher(const QString& key) {
-    if (const auto row = lookUp(books, kPublishers, key, collation)) {
-        Address->setText(row->text(1));
-        PUBCITY->setText(row->text(2));
-        PUBSTATE->setText(row->text(3));
-        PUBZIP->setText(row->text(4));
-        PUBWEBSITE->setText(row->text(5));
-    }
+    if (const auto row = lookUp(books, kPublishers, key, collation))
+        fillEntryBoxes(*this, CatalogTable::Publishers, *row);
 }
 
 void Form1::getstore(const QString& key) {
-    if (const auto row = lookUp(books, kStore, key, collation)) {
-        STOREWEBSITE->setText(row->text(2));
-        STORERATE->setText(row->text(1));
-    }
+    if (const auto row = lookUp(books, kStore, key, collation))
+        fillEntryBoxes(*this, CatalogTable::Store, *row);
 }
 
 void Form1::TITLE_Leave() {

@@ -68,20 +68,18 @@ void Form1::removeRecord(qsizetype row) {
     pickListCounts.rowRemoved(CatalogTable::Books, removed);
 }
 
-void Form1::addpublisher(const QString& studio, const QString& address, const QString& city,
-                         const QString& state, const QString& zip, const QString& website) {
-    insertCounted(books, CatalogTable::Publishers, {studio, address, city, state, zip, website},
-                  collation, pickListCounts);
+void Form1::addpublisher(const QStringList& texts) {
+    insertCounted(books, CatalogTable::Publishers, texts, collation, pickListCounts);
 }
 
-void Form1::addrating(const QString& title, const QString& review, const QString& rating) {
-    insertCatalogRow(books, CatalogTable::Rating, {title, review, rating}, collation);
+void Form1::addrating(const QStringList& texts) {
+    insertCatalogRow(books, CatalogTable::Rating, texts, collation);
 }
 
 // The Autosave write that would follow comes once the whole record is stored, its review
 // included (see storeRecord).
-void Form1::addstore(const QString& store, const QString& rating, const QString& website) {
-    insertCounted(books, CatalogTable::Store, {store, rating, website}, collation, pickListCounts);
+void Form1::addstore(const QStringList& texts) {
+    insertCounted(books, CatalogTable::Store, texts, collation, pickListCounts);
 }
 
 void Form1::addloan(const QString& name, const QString& add, const QString& city,
