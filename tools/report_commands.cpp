@@ -94,6 +94,28 @@ void runCount(const QStringList& args, std::FILE* out) {
     print(out, QString::number(count) + u'\n');
 }
 
+// The names other commands take, for scripts and the shell's completion: the lists the
+// window's designer, filter and count wizard offer, and the catalog's tables.
+void runFields(const QStringList& args, std::FILE* out) {
+    if (args.size() != 1)
+        throw UsageError();
+    QStringList names;
+    if (args[0] == u"report") {
+        names = reports::availableFields();
+    } else if (args[0] == u"filter") {
+        names = reports::filterFields();
+    } else if (args[0] == u"count") {
+        names = reports::countFields();
+    } else if (args[0] == u"tables") {
+        for (const catalog::CatalogTable table : catalog::catalogTables())
+            names.append(catalog::tableName(table));
+    } else {
+        throw UsageError();
+    }
+    for (const QString& name : names)
+        print(out, name + u'\n');
+}
+
 } // namespace
 
 QList<Command> reportCommands() {
@@ -123,6 +145,10 @@ QList<Command> reportCommands() {
          runCount,
          {},
          u"FIELD is one of: "_s + reports::countFields().join(u", "_s) + u'.'},
+        {u"fields"_s, u"fields report|filter|count|tables"_s,
+         u"print the names that report --fields, report --filter, count and csv --table take, "
+         u"one a line"_s,
+         runFields},
     };
 }
 

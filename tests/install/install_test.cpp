@@ -213,7 +213,7 @@ TEST_F(Install, CatalogFilesAreTheirOwnFileType) {
 }
 
 // The installed completion is read by bash as it is and completes what a user starts typing:
-// commands, options, and field names with their spaces kept.
+// commands, options, and field names with their spaces kept, which it asks the installed tool.
 TEST_F(Install, BashCompletesCommandsOptionsAndFields) {
     ASSERT_EQ(install.status, 0) << install.err.toStdString();
     const QString script = installed(u"share/bash-completion/completions/reelkeeper-tool"_s);
@@ -231,13 +231,16 @@ TEST_F(Install, BashCompletesCommandsOptionsAndFields) {
          u"DVD\\,Year\\ Published\n"_s},
         {{u"report"_s, u"a.dvd"_s, u"o.xml"_s, u"--filter"_s, u"Gen"_s}, u"Genre=\n"_s},
         {{u"csv"_s, u"a.dvd"_s, u"o.csv"_s, u"--table"_s, u"Lo"_s}, u"Loaned\\ to\n"_s},
+        {{u"fields"_s, u"ta"_s}, u"tables\n"_s},
     };
+    const QString tool = installed(u"bin/reelkeeper-tool"_s);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.join(u' ').toStdString());
-        const QString shell = u"source \"$0\"; COMP_WORDS=(reelkeeper-tool \"$@\"); "
-                              u"COMP_CWORD=$#; _reelkeeper_tool; "
+        const QString shell = u"source \"$0\"; COMP_WORDS=(\"$@\"); "
+                              u"COMP_CWORD=$(($# - 1)); _reelkeeper_tool; "
                               u"printf '%s\\n' \"${COMPREPLY[@]}\""_s;
-        const Outcome completed = run(u"bash"_s, QStringList{u"-c"_s, shell, script} + c.words);
+        const Outcome completed =
+            run(u"bash"_s, QStringList{u"-c"_s, shell, script, tool} + c.words);
         EXPECT_EQ(completed.status, 0) << completed.err.toStdString();
         EXPECT_EQ(completed.out.toStdString(), c.offered.toStdString());
     }
