@@ -173,9 +173,14 @@ public:
             m_byTitle[key(cells.view(catalog::BookTitle))].push_back(
                 {row, -1, key(cells.view(catalog::BookId))});
         }
+        m_titleKeys.reserve(size_t(plan.records.size()));
+        for (const ImportRecord& record : plan.records)
+            m_titleKeys.push_back(key(record.book[catalog::BookTitle]));
         if (plan.reviewMapped || plan.ratingMapped) {
             for (qsizetype row = 0; row < m_ratings.rowCount(); ++row)
                 m_ratingOf.try_emplace(key(m_ratings.row(row).view(0)), row);
+            for (const std::string& title : m_titleKeys)
+                ++m_importedTitles[title];
         }
     }
 
@@ -184,12 +189,16 @@ public:
         const QString& title = record.book[catalog::BookTitle];
         if (title.trimmed().isEmpty())
             return {RowClass::Refused, -1, -1, u"no title"_s};
-        std::vector<Known>& known = m_byTitle[key(title)];
+        const std::string& titleKey = m_titleKeys[size_t(row)];
+        std::vector<Known>& known = m_byTitle[titleKey];
         std::string idKey = key(record.book[catalog::BookId]);
         for (const Known& other : known) {
             if (other.idKey != idKey)
                 continue;
-            const QString difference = firstDifference(record, other);
+            // The catalog keeps one review for each title: where the title stands for more
+            // than one disc, the review is no disc's own and tells no two apart.
+            const bool ownReview = known.size() + size_t(m_importedTitles[titleKey]) <= 2;
+            const QString difference = firstDifference(record, other, ownReview);
             if (difference.isEmpty())
                 return {RowClass::Same, other.catalogRow, other.importRow, QString()};
             return {RowClass::Conflicting, other.catalogRow, other.importRow,
@@ -236,9 +245,10 @@ private:
     }
     // The first mapped field whose value differs, as "Price "£7.99" there, "£8.99" here", or
     // "" when none does.
-    QString firstDifference(const ImportRecord& record, const Known& other) const {
+    QString firstDifference(const ImportRecord& record, const Known& other, bool ownReview) const {
         const QStringList& names = catalog::columnNames(catalog::CatalogTable::Books);
-        const auto differs = [](const QString& name, const QString& there, const QString& here) {
+        const auto differs = [](const QString& name, const QString& there,
+                                const QString& here) -> QString {
             return name + u" \""_s + there + u"\" there, \""_s + here + u"\" here"_s;
         };
         for (qsizetype column = 0; column < catalog::BooksColumnCount; ++column) {
@@ -248,7 +258,7 @@ private:
             if (there != record.book[column])
                 return differs(names[column], there, record.book[column]);
         }
-        if (!m_plan.reviewMapped && !m_plan.ratingMapped)
+        if (!ownReview || (!m_plan.reviewMapped && !m_plan.ratingMapped))
             return QString();
         const auto [review, rating] = reviewOf(other);
         if (m_plan.reviewMapped && review != record.review)
@@ -264,6 +274,8 @@ private:
     const catalog::CultureCollation& m_collation;
     std::unordered_map<std::string, std::vector<Known>> m_byTitle;
     std::unordered_map<std::string, qsizetype> m_ratingOf;
+    std::vector<std::string> m_titleKeys;                        // of the import's rows
+    std::unordered_map<std::string, qsizetype> m_importedTitles; // how many rows have each
 };
 
 } // namespace

@@ -14,18 +14,34 @@ using namespace Qt::StringLiterals;
 namespace peer {
 
 bool isUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    // Decoded in slices, so that a large file never needs a second copy as a whole.
-    constexpr qsizetype kSlice = qsizetype(1) << 20;
-    for (qsizetype at = 0; at < bytes.size();) {
-        qsizetype end = std::min(at + kSlice, bytes.size());
-        // A slice ends before a character's continuation bytes, never among them.
-        while (end < bytes.size() && (quint8(bytes[end]) & 0xC0) == 0x80)
-            ++end;
-        (void)decoder.decode(bytes.sliced(at, end - at));
-        if (decoder.hasError())
+    const auto* at = reinterpret_cast<const quint8*>(bytes.data());
+    const auto* end = at + bytes.size();
+    while (at < end) {
+        const quint8 lead = *at++;
+        if (lead < 0x80)
+            continue;
+        int more = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            more = 1, code = lead & 0x1Fu, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            more = 2, code = lead & 0x0Fu, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            more = 3, code = lead & 0x07u, least = 0x10000;
+        } else {
             return false;
-        at = end;
+        }
+        if (end - at < more)
+            return false;
+        for (int i = 0; i < more; ++i, ++at) {
+            if ((*at & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (*at & 0x3Fu);
+        }
+        // Overlong forms, surrogates and what lies beyond Unicode are no UTF-8.
+        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
     }
     return true;
 }

@@ -69,6 +69,7 @@ QByteArray tellicoZipMember(const QByteArray& zip, const QString& path, qint64 m
 
     const zip_int64_t count = zip_get_num_entries(opened.archive, 0);
     zip_int64_t member = -1;
+    QStringList others;
     qsizetype images = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(opened.archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -78,11 +79,13 @@ QByteArray tellicoZipMember(const QByteArray& zip, const QString& path, qint64 m
         else if (name.startsWith(kImagesFolder))
             ++images;
         else
-            throw refuse(u"holds \""_s + name +
-                         u"\" besides tellico.xml: a collection file holds nothing else."_s);
+            others.append(name);
     }
     if (member < 0)
         throw refuse(u"is a zip without tellico.xml, so not a collection file."_s);
+    if (!others.isEmpty())
+        throw refuse(u"holds \""_s + others.first() +
+                     u"\" besides tellico.xml: a collection file holds nothing else."_s);
 
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -121,9 +124,9 @@ QByteArray tellicoZipMember(const QByteArray& zip, const QString& path, qint64 m
         throw refuse(u"is damaged: tellico.xml ends before its size."_s);
     bytes.truncate(got);
     if (images > 0)
-        notes.append(QString::number(images) +
-                     u" pictures in the file's images folder were not imported: the catalog "
-                     u"keeps the path of a cover picture, not the picture."_s);
+        notes.append(u"Pictures in the file's images folder ("_s + QString::number(images) +
+                     u") were not imported: the catalog keeps the path of a cover picture, not "
+                     u"the picture."_s);
     return bytes;
 }
 
