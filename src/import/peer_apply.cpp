@@ -3,6 +3,8 @@
 
 #include "catalog/catalog_schema.h"
 #include "catalog/keyed_insertion.h"
+#include "catalog/row_builder.h"
+#include "catalog/text_keys.h"
 #include "loans/loan_records.h"
 
 #include <string>
@@ -47,6 +49,7 @@ struct NewRows {
     std::vector<QStringList> texts;
     std::vector<std::string> keys;
     std::unordered_map<std::string, size_t> byKey; // for the tables keyed by one column
+    catalog::TextSet seen;                         // texts already looked at
 };
 
 class Importer {
@@ -124,7 +127,7 @@ private:
     void addRecord(qsizetype row, const ImportRecord& record) {
         m_pendingOf.emplace(row, m_newBooks.texts.size());
         m_newBooks.texts.push_back(record.book);
-        m_newBooks.keys.push_back(key(record.book[catalog::BookTitle]));
+        m_newBooks.keys.push_back(m_preview.titleKeys[size_t(row)]);
         m_changed.push_back(row);
     }
 
@@ -170,7 +173,7 @@ private:
     void takeReview(qsizetype row, const ImportRecord& record, bool conflicting,
                     ImportReport& report) {
         const QString& title = record.book[catalog::BookTitle];
-        std::string titleKey = key(title);
+        const std::string& titleKey = m_preview.titleKeys[size_t(row)];
         QString* newTexts = nullptr;
         qsizetype catalogRow = -1;
         if (const auto found = m_ratingRows.find(titleKey); found != m_ratingRows.end())
@@ -181,7 +184,7 @@ private:
         if (catalogRow < 0 && newTexts == nullptr) {
             m_newRatings.byKey.emplace(titleKey, m_newRatings.texts.size());
             m_newRatings.texts.push_back({title, record.review, record.rating});
-            m_newRatings.keys.push_back(std::move(titleKey));
+            m_newRatings.keys.push_back(titleKey);
             return;
         }
         if (!m_plan.reviewMapped && !m_plan.ratingMapped)
@@ -221,7 +224,8 @@ private:
     // filled in.
     void takeKey(CatalogTable which, const QString& value,
                  const std::unordered_map<std::string, qsizetype>& known, NewRows& rows) {
-        if (value.isEmpty())
+        // Most discs share a few studios and stores: each text is looked at once.
+        if (value.isEmpty() || !rows.seen.insert(value).second)
             return;
         std::string valueKey = key(value);
         if (known.count(valueKey) > 0 || rows.byKey.count(valueKey) > 0)
@@ -291,8 +295,19 @@ private:
         catalog::SortedBatch batch(table, catalog::sortedKey(which), m_collation);
         batch.reserve(qsizetype(rows.texts.size()));
         for (size_t i = 0; i < rows.texts.size(); ++i)
-            batch.insert(catalog::rowFromTexts(table, rows.texts[i]), rows.keys[i]);
+            batch.insert(makeRow(table, rows.texts[i]), rows.keys[i]);
         batch.finish();
+    }
+    // The row catalog::rowFromTexts makes, its texts gathered straight into its storage.
+    catalog::DataRow makeRow(const catalog::DataTable& table, const QStringList& texts) {
+        m_builder.start(table.columnCount());
+        for (qsizetype column = 0; column < texts.size() && column < table.columnCount();
+             ++column) {
+            m_builder.beginCell(column);
+            m_builder.append(texts[column]);
+            m_builder.endCell();
+        }
+        return m_builder.finish();
     }
 
     // In the entry form's order: Books, Publishers, Store, Rating.
@@ -337,6 +352,7 @@ private:
     std::unordered_map<qsizetype, size_t> m_pendingOf; // source row → its new Books row
     std::unordered_map<std::string, qsizetype> m_ratingRows, m_studioRows, m_storeRows;
     std::vector<qsizetype> m_changed; // source rows added or changed, in file order
+    catalog::RowBuilder m_builder;
 };
 
 } // namespace

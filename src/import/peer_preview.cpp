@@ -218,6 +218,8 @@ public:
         return result;
     }
 
+    std::vector<std::string> takeTitleKeys() { return std::move(m_titleKeys); }
+
 private:
     std::string key(QStringView text) const {
         std::string bytes;
@@ -289,6 +291,7 @@ Preview previewImport(const ImportPlan& plan, const catalog::DataSet& catalog,
         preview.rows.append(classifier.classify(row));
         ++preview.counts[size_t(preview.rows.back().kind)];
     }
+    preview.titleKeys = classifier.takeTitleKeys();
     return preview;
 }
 

@@ -9,6 +9,8 @@
 #include "import/peer_mapping.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace peer {
 
@@ -58,6 +60,8 @@ struct PreviewRow {
 struct Preview {
     QList<PreviewRow> rows; // one per source row
     std::array<qsizetype, kRowClassCount> counts{};
+    // Each row's title as the collation orders it, kept for the import's insertions.
+    std::vector<std::string> titleKeys;
     qsizetype count(RowClass kind) const { return counts[size_t(kind)]; }
 };
 
