@@ -87,6 +87,13 @@ import10k=$(import_cpu 10000)
 import100k=$(import_cpu 100000)
 echo "import 10k / 100k (CPU):        ${import10k} / ${import100k} ms"
 echo "import 100k / import 10k:       $(ratio "$import100k" "$import10k")   (target <= 11)"
+REELKEEPER_BENCH_DIR=$dir "$build/bench/peer_import_bench" --benchmark_repetitions=5 \
+    --benchmark_filter='/100000$' --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv 2>/dev/null >"$dir/peer.csv"
+peer_cpu() { grep "^\"$1/100000_median\"" "$dir/peer.csv" | cut -d, -f4; }
+peeropen=$(peer_cpu BM_OpenCatalogFile)
+peerimport=$(peer_cpu BM_ImportPeerCsv)
+echo "CSV import 100k / open 100k:    $(ratio "$peerimport" "$peeropen")   (target <= 2; ${peerimport} / ${peeropen} ms CPU)"
 if [ -x "$build/bench/xml-reader-compare" ]; then
     "$build/bench/xml-reader-compare" "$big" | tail -4 | sed 's/^/parsers, 100k: /'
 fi

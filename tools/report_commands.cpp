@@ -6,6 +6,7 @@
 #include "catalog/catalog_schema.h"
 #include "catalog/culture_collation.h"
 #include "catalog/dataset_xml.h"
+#include "import/peer_mapping.h"
 #include "loans/loan_reports.h"
 #include "reports/record_count.h"
 #include "reports/report_builder.h"
@@ -95,7 +96,8 @@ void runCount(const QStringList& args, std::FILE* out) {
 }
 
 // The names other commands take, for scripts and the shell's completion: the lists the
-// window's designer, filter and count wizard offer, and the catalog's tables.
+// window's designer, filter and count wizard offer, the import's catalog fields, and the
+// catalog's tables.
 void runFields(const QStringList& args, std::FILE* out) {
     if (args.size() != 1)
         throw UsageError();
@@ -106,6 +108,8 @@ void runFields(const QStringList& args, std::FILE* out) {
         names = reports::filterFields();
     } else if (args[0] == u"count") {
         names = reports::countFields();
+    } else if (args[0] == u"import") {
+        names = peer::targetNames();
     } else if (args[0] == u"tables") {
         for (const catalog::CatalogTable table : catalog::catalogTables())
             names.append(catalog::tableName(table));
