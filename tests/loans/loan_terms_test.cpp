@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Due dates and notes of loans: where they are kept, which loans are overdue on a given day,
-// and the borrower book built on them.
+// the reports and the borrower book built on them.
 
 #include "loans/loan_terms.h"
 
@@ -8,6 +8,7 @@
 #include "catalog/dataset_xml.h"
 #include "loan_test_catalog.h"
 #include "loans/loan_records.h"
+#include "loans/loan_reports.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -185,6 +186,45 @@ TEST(LoanTerms, TheTableRoundTripsAndIsMadeOnlyWhenUsed) {
     EXPECT_EQ(changed.table(kLoanTerms).rowCount(), termsBefore.rowCount());
     EXPECT_EQ(termsOfLoans(changed)[ann]->note, u"call first"_s);
     EXPECT_EQ(overdueNames(changed, kToday).size(), 3);
+}
+
+TEST(LoanTerms, OverdueReportListsTheLatestFirst) {
+    const DataSet report = buildOverdueReport(termsCatalog(), kToday);
+    const DataTable& table = report.table(0);
+    EXPECT_EQ(table.columnNames(), overdueReportColumns());
+    ASSERT_EQ(table.rowCount(), 2);
+    const auto cells = [&table](qsizetype row) {
+        QStringList texts;
+        for (const QString& column : {u"Name"_s, u"Item"_s, u"ID"_s, u"Due Date"_s, u"Days Late"_s,
+                                      u"Note"_s, u"Address"_s})
+            texts.append(table.text(row, column));
+        return texts;
+    };
+    EXPECT_EQ(cells(0), (QStringList{u"Jonas Petersen"_s, u"Alien"_s, u"A1"_s, u"2024-03-01"_s,
+                                     u"8"_s, u"gift box"_s, u"1 Elm Road"_s}));
+    EXPECT_EQ(cells(1)[0], u"Zo\u00eb M\u00fcller-L\u00fcdenscheidt"_s);
+    EXPECT_EQ(buildOverdueReport(newCatalog(), kToday).table(0).rowCount(), 0);
+}
+
+// The history gains the due date and how late a loan came back once the catalog keeps terms.
+TEST(LoanTerms, HistoryTellsHowLateEachLoanWas) {
+    const DataSet report = buildLoanReport(termsCatalog(), LoanReport::History, kToday, kUs);
+    const DataTable& table = report.table(0);
+    EXPECT_EQ(table.columnNames(), loanReportColumns() + loanTermsReportColumns());
+    QStringList late;
+    for (qsizetype row = 0; row < table.rowCount(); ++row)
+        late.append(table.text(row, u"Name") + u'|' + table.text(row, u"Due Date") + u'|' +
+                    table.text(row, u"Late"));
+    EXPECT_EQ(late,
+              (QStringList{u"Ann|2024-03-09|"_s, u"Bob|2024-03-30|"_s,
+                           u"Cleo|2024-01-10|returned 3 days late"_s, u"Dan|next Friday|"_s,
+                           u"Eve||"_s, u"Jonas Petersen|2024-03-01|8 days late"_s,
+                           u"Zo\u00eb M\u00fcller-L\u00fcdenscheidt|2024-03-08|1 day late"_s}));
+    // Without terms the history keeps its nine columns.
+    DataSet plain = newCatalog();
+    addLoan(plain, u"Ann"_s, u"A1"_s);
+    EXPECT_EQ(buildLoanReport(plain, LoanReport::History, kToday).table(0).columnNames(),
+              loanReportColumns());
 }
 
 TEST(LoanTerms, BorrowerBookNewestFirstWithTheLatestAddress) {
