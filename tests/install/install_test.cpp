@@ -232,6 +232,8 @@ TEST_F(Install, BashCompletesCommandsOptionsAndFields) {
         {{u"report"_s, u"a.dvd"_s, u"o.xml"_s, u"--filter"_s, u"Gen"_s}, u"Genre=\n"_s},
         {{u"csv"_s, u"a.dvd"_s, u"o.csv"_s, u"--table"_s, u"Lo"_s}, u"Loaned\\ to\n"_s},
         {{u"fields"_s, u"ta"_s}, u"tables\n"_s},
+        {{u"ov"_s}, u"overdue\n"_s},
+        {{u"overdue"_s, u"a.dvd"_s, u"--"_s}, u"--help\n--on\n"_s},
     };
     const QString tool = installed(u"bin/reelkeeper-tool"_s);
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reminders of loans: the calendar file read back by libical's own parser.
+// Reminders of loans: the calendar file read back by libical's own parser, and the tool's
+// overdue and calendar commands as cron and a calendar program run them.
 
 #include "loans/loan_calendar.h"
 
@@ -7,8 +8,11 @@
 #include "loan_test_catalog.h"
 #include "loans/loan_records.h"
 #include "loans/loan_terms.h"
+#include "tool_run.h"
 
+#include <QFile>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <libical/ical.h>
@@ -120,4 +124,58 @@ TEST(LoanCalendar, ReadsBackWithItsEventsAndTexts) {
 
     // No open loan with a date: a calendar without events.
     EXPECT_TRUE(parsedEvents(loanCalendar(newCatalog(), made)).isEmpty());
+}
+
+// cron mails what the command prints when it exits with 3.
+TEST(LoanTool, OverdueLinesAndExitStatus) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"loans.dvd"_s);
+    writeDataSetXml(reminderCatalog(), path);
+    const QString tricky = kTricky + u'\t' + kLongTitle + u"\tL1\t2024-03-01\t"_s;
+    const struct {
+        QString on;
+        int status;
+        QString out;
+    } cases[] = {
+        {u"2024-03-01"_s, 0, {}},
+        {u"2024-03-02"_s, 3, tricky + u"1 day late\n"_s},
+        {u"2024-03-21"_s, 3,
+         tricky + u"20 days late\n"_s + u"Ann\tAlien\tA1\t2024-03-20\t1 day late\n"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.on.toStdString());
+        const ToolRun run = runTool({u"overdue"_s, path, u"--on"_s, c.on});
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, QString());
+    }
+
+    const ToolRun badDay = runTool({u"overdue"_s, path, u"--on"_s, u"2024-02-30"_s});
+    EXPECT_EQ(badDay.status, 1);
+    EXPECT_EQ(badDay.err, u"\"2024-02-30\" is not a date of the form yyyy-MM-dd.\n"_s);
+    EXPECT_EQ(runTool({u"overdue"_s, dir.filePath(u"none.dvd"_s)}).status, 1);
+    EXPECT_EQ(runTool({u"overdue"_s, path, u"--on"_s}).status, 2);
+    // Today, whatever day that is: the loans of 2024 are long overdue.
+    EXPECT_EQ(runTool({u"overdue"_s, path}).status, 3);
+}
+
+TEST(LoanTool, CalendarFileKeepsItsUidsFromRunToRun) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"loans.dvd"_s);
+    writeDataSetXml(reminderCatalog(), path);
+    QList<Event> runs[2];
+    for (QList<Event>& events : runs) {
+        const QString ics = dir.filePath(u"loans.ics"_s);
+        const ToolRun run = runTool({u"calendar"_s, path, ics});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        QFile file(ics);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        events = parsedEvents(file.readAll());
+    }
+    ASSERT_EQ(runs[0].size(), 2);
+    for (qsizetype i = 0; i < 2; ++i)
+        EXPECT_EQ(runs[0][i].uid, runs[1][i].uid);
+    const ToolRun toStandardOutput = runTool({u"calendar"_s, path, u"-"_s});
+    EXPECT_EQ(parsedEvents(toStandardOutput.out.toUtf8()).size(), 2);
+    EXPECT_EQ(runTool({u"calendar"_s, path}).status, 2);
 }
