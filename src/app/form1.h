@@ -24,6 +24,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QCompleter;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
@@ -39,6 +40,7 @@ class QScrollArea;
 class QTableView;
 class QToolButton;
 class DataTableModel;
+class DueDateEdit;
 class ReportTableModel;
 class ReportSortModel;
 
@@ -304,6 +306,19 @@ public:
     void menuItem26_Click(); // Loan History Report
     void showloantable();
     void showloanhistorytable();
+    // Loan terms: a due date (empty: none) and a note, after Zip in the tab order, stored with
+    // the loan in one step. The name box completes from earlier borrowers, newest first, and
+    // choosing one fills in the address of their latest loan.
+    QLabel *dueDateLabel = nullptr, *loanNoteLabel = nullptr;
+    DueDateEdit* dueDateBox = nullptr;
+    QLineEdit* loanNoteBox = nullptr;
+    QCompleter* borrowerCompleter = nullptr;
+    QAction *overdueLoansAction = nullptr, *loanSettingsAction = nullptr;
+    void buildLoanTerms();
+    void borrowerChosen(const QString& name);
+    int loanPeriodDays() const;      // the default loan period, a setting; 0: no due date
+    void loanSettingsAction_Click(); // Borrow: Loan Settings...
+    void showoverduetable();         // Borrow: Overdue Loans
 
     // --- Report area (panel10): report designer (panel17) and report viewer (panel18) ---
     QWidget* panel10 = nullptr;
