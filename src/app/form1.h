@@ -39,6 +39,7 @@ class QProxyStyle;
 class QScrollArea;
 class QTableView;
 class QToolButton;
+class QTimer;
 class DataTableModel;
 class DueDateEdit;
 class ReportTableModel;
@@ -319,6 +320,16 @@ public:
     int loanPeriodDays() const;      // the default loan period, a setting; 0: no due date
     void loanSettingsAction_Click(); // Borrow: Loan Settings...
     void showoverduetable();         // Borrow: Overdue Loans
+    // The overdue bar across the top of the collection view: never a modal box. Checked when
+    // a catalog opens and once a day while it stays open; Dismiss hides it until then.
+    QFrame* overdueBar = nullptr;
+    QLabel* overdueText = nullptr;
+    QPushButton *overdueShow = nullptr, *overdueDismiss = nullptr;
+    QTimer* overdueTimer = nullptr;
+    QDate overdueCheckedOn;
+    void buildOverdueBar();
+    void checkOverdueLoans();
+    void refreshOverdueBar(); // after a loan or return, while the bar shows
 
     // --- Report area (panel10): report designer (panel17) and report viewer (panel18) ---
     QWidget* panel10 = nullptr;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -399,4 +400,62 @@ TEST_F(LoanTermsWindowTest, LoanSettingsSetTheDefaultDueDate) {
         click(form->button9);
     }
     EXPECT_EQ(desktop.kept.value(u"loans/defaultLoanDays"_s), QVariant(7));
+}
+
+// Opening a catalog with late loans shows the bar, never a box; Show opens the overdue report,
+// Dismiss hides the bar until the next day, and Status names the due date.
+TEST_F(LoanTermsWindowTest, TheOverdueBarStatusAndReport) {
+    borrowers();
+    catalog::insertCatalogRow(form->books, catalog::CatalogTable::LoanedTo,
+                              catalog::loanTexts(u"Zo\u00eb M\u00fcller-L\u00fcdenscheidt"_s, {},
+                                                 {}, {}, {}, u"B2"_s, u"then"_s),
+                              form->collation);
+    loans::storeLoanTerms(form->books,
+                          {u"Zo\u00eb M\u00fcller-L\u00fcdenscheidt"_s, u"B2"_s, u"then"_s},
+                          {u"2024-03-01"_s, {}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"late.dvd"_s);
+    desktop.saveNames = {path};
+    form->menuItem4_Click(); // Save As
+    desktop.openNames = {path};
+    form->menuItem2_Click(); // Open
+    ASSERT_TRUE(desktop.boxes.isEmpty());
+    ASSERT_TRUE(form->isShown(form->overdueBar));
+    EXPECT_EQ(
+        form->overdueText->text(),
+        u"2 DVDs are overdue \u2014 Zo\u00eb M\u00fcller-L\u00fcdenscheidt, Jonas Petersen"_s);
+    EXPECT_EQ(form->overdueBar->geometry().bottom() + 1, form->dataGrid1->geometry().top())
+        << "the bar stands above the grid, which it moves down";
+
+    form->dataGrid1->setCurrentIndex(form->gridModel->index(0, 0)); // Alien, Jonas's
+    form->dataGrid1->setFocus();
+    pressKey(Qt::Key_F9);
+    ASSERT_EQ(desktop.boxes.size(), 1);
+    EXPECT_EQ(desktop.boxes[0].text,
+              u"Jonas Petersen has borrowed that cd\nDue back 2024-03-02: 7 days late."_s);
+    desktop.boxes.clear();
+
+    click(form->overdueShow);
+    EXPECT_EQ(shownViews(), (QStringList{u"panel10"_s, u"panel18"_s}));
+    ASSERT_EQ(form->rptds.table(0).rowCount(), 2);
+    EXPECT_EQ(form->rptds.table(0).text(0, u"Days Late"), u"8"_s);
+    EXPECT_EQ(form->rptds.table(0).text(1, u"Note"), u"the box is torn"_s);
+    click(form->button29); // close the report
+
+    click(form->overdueDismiss);
+    EXPECT_FALSE(form->isShown(form->overdueBar));
+    form->overdueTimer->setInterval(1);
+    QTest::qWait(20);
+    EXPECT_FALSE(form->isShown(form->overdueBar)) << "the same day";
+    desktop.clock = desktop.clock.addDays(1);
+    QTest::qWait(20);
+    EXPECT_TRUE(form->isShown(form->overdueBar)) << "the next day";
+    EXPECT_TRUE(desktop.boxes.isEmpty());
+
+    // Both discs come back: the bar goes.
+    for (int row : {0, 1}) {
+        form->dataGrid1->setCurrentIndex(form->gridModel->index(row, 0));
+        pressKey(Qt::Key_F8);
+    }
+    EXPECT_FALSE(form->isShown(form->overdueBar));
 }

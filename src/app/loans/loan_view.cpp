@@ -74,6 +74,7 @@ void Form1::buildLoanView() {
                                    dueDateBox, loanNoteBox, button8, button9};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    buildOverdueBar();
 }
 
 void Form1::button10_Click() {
@@ -113,6 +114,7 @@ void Form1::button8_Click() {
                 label24->text(), date);
     }
     clearloan();
+    refreshOverdueBar();
 }
 
 void Form1::button9_Click() {
@@ -138,9 +140,12 @@ void Form1::button11_Click() {
         !hasOwnId(*this, record))
         return;
     const QString id = std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId);
-    const CatalogChange step(*this, u"Return "_s + id);
-    if (loans::returnLoan(books.table(catalog::kLoanedTo), id, stamp, collation))
-        changed = true;
+    {
+        const CatalogChange step(*this, u"Return "_s + id);
+        if (loans::returnLoan(books.table(catalog::kLoanedTo), id, stamp, collation))
+            changed = true;
+    }
+    refreshOverdueBar();
 }
 
 void Form1::button17_Click() {
