@@ -9,7 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format clang-tidy
     qt6-base-dev qt6-svg-dev libqt6svg6
     libgtest-dev libgmock-dev libbenchmark-dev
-    libicu-dev libxml2-dev libzip-dev
+    libicu-dev libxml2-dev libzip-dev libical-dev
     libxml2-utils poppler-utils
     fonts-liberation fonts-dejavu-core
     desktop-file-utils appstream shared-mime-info groff-base python3 file time

@@ -76,7 +76,8 @@ void runLoans(const QStringList& args, std::FILE* out) {
         throw UsageError();
     const loans::LoanReport which =
         args.size() == 3 ? loans::LoanReport::History : loans::LoanReport::Outstanding;
-    writeDataSetTo(loans::buildLoanReport(openCatalog(args[0]), which), args[1], out);
+    writeDataSetTo(loans::buildLoanReport(openCatalog(args[0]), which, QDate::currentDate()),
+                   args[1], out);
 }
 
 void runCount(const QStringList& args, std::FILE* out) {

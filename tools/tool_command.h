@@ -38,6 +38,9 @@ struct Command {
     std::function<void(const QStringList& args, std::FILE* out)> run;
     QList<Option> options = {};
     QString details = {}; // more for the command's own --help
+    // Instead of `run`, for a command whose exit status tells scripts what it found (overdue:
+    // 3 when a loan is late): returns that status, throws as `run` does.
+    std::function<int(const QStringList& args, std::FILE* out)> runWithStatus = {};
 };
 
 // The name that stands for standard output where a command takes an output file, and the
@@ -97,5 +100,6 @@ QList<Command> reportCommands();  // report_commands.cpp
 QList<Command> pdfCommands();     // pdf_commands.cpp
 QList<Command> importCommands();  // import_commands.cpp
 QList<Command> csvCommands();     // csv_commands.cpp
+QList<Command> loanCommands();    // loan_commands.cpp
 
 } // namespace tool

@@ -80,8 +80,8 @@ void CatalogTurn::write(const catalog::DataSet& set, catalog::Backup backup, boo
 namespace {
 
 const QList<Command>& commands() {
-    static const QList<Command> all =
-        catalogCommands() + reportCommands() + pdfCommands() + importCommands() + csvCommands();
+    static const QList<Command> all = catalogCommands() + reportCommands() + pdfCommands() +
+                                      importCommands() + csvCommands() + loanCommands();
     return all;
 }
 
@@ -134,6 +134,8 @@ int run(const QStringList& args, std::FILE* out, std::FILE* err) {
             return 0;
         }
         try {
+            if (command.runWithStatus)
+                return command.runWithStatus(args.mid(1), out);
             command.run(args.mid(1), out);
             return 0;
         } catch (const UsageError&) {

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -213,6 +215,24 @@ void QtDesktop::openWithAssociatedProgram(QWidget* parent, const QUrl& url, Open
 
 QDateTime QtDesktop::now() const {
     return QDateTime::currentDateTime();
+}
+
+std::optional<int> QtDesktop::askNumber(QWidget* parent, const QString& text,
+                                        const QString& caption, int value, int minimum,
+                                        int maximum) {
+    bool confirmed = false;
+    const int number =
+        QInputDialog::getInt(parent, caption, text, value, minimum, maximum, 1, &confirmed);
+    return confirmed ? std::optional<int>(number) : std::nullopt;
+}
+
+// In the desktop's place for each user's settings: ~/.config/Reelkeeper/Reelkeeper.conf.
+QVariant QtDesktop::setting(const QString& key, const QVariant& fallback) const {
+    return QSettings(u"Reelkeeper"_s, u"Reelkeeper"_s).value(key, fallback);
+}
+
+void QtDesktop::setSetting(const QString& key, const QVariant& value) {
+    QSettings(u"Reelkeeper"_s, u"Reelkeeper"_s).setValue(key, value);
 }
 
 QString QtDesktop::reportFolder() const {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 
 #include <optional>
 
@@ -77,6 +78,15 @@ public:
     // The version of the system's data-access components the old import relied on, where
     // the system records one; this platform has none.
     virtual std::optional<QString> dataAccessVersion() const = 0;
+    // A whole number typed in a small modal box, from `minimum` to `maximum`, starting at
+    // `value`; nothing when the user cancels.
+    virtual std::optional<int> askNumber(QWidget* parent, const QString& text,
+                                         const QString& caption, int value, int minimum,
+                                         int maximum) = 0;
+    // What the user chose once and keeps from run to run (the default loan period), by key;
+    // `fallback` when it was never chosen.
+    virtual QVariant setting(const QString& key, const QVariant& fallback) const = 0;
+    virtual void setSetting(const QString& key, const QVariant& value) = 0;
 };
 
 // The name filters a Qt file dialog takes for a "label|pattern|..." filter. A label that
@@ -112,4 +122,8 @@ public:
     QDateTime now() const override;
     QString reportFolder() const override;
     std::optional<QString> dataAccessVersion() const override { return std::nullopt; }
+    std::optional<int> askNumber(QWidget* parent, const QString& text, const QString& caption,
+                                 int value, int minimum, int maximum) override;
+    QVariant setting(const QString& key, const QVariant& fallback) const override;
+    void setSetting(const QString& key, const QVariant& value) override;
 };

@@ -24,6 +24,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QCompleter;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
@@ -38,7 +39,9 @@ class QProxyStyle;
 class QScrollArea;
 class QTableView;
 class QToolButton;
+class QTimer;
 class DataTableModel;
+class DueDateEdit;
 class ReportTableModel;
 class ReportSortModel;
 
@@ -304,6 +307,29 @@ public:
     void menuItem26_Click(); // Loan History Report
     void showloantable();
     void showloanhistorytable();
+    // Loan terms: a due date (empty: none) and a note, after Zip in the tab order, stored with
+    // the loan in one step. The name box completes from earlier borrowers, newest first, and
+    // choosing one fills in the address of their latest loan.
+    QLabel *dueDateLabel = nullptr, *loanNoteLabel = nullptr;
+    DueDateEdit* dueDateBox = nullptr;
+    QLineEdit* loanNoteBox = nullptr;
+    QCompleter* borrowerCompleter = nullptr;
+    QAction *overdueLoansAction = nullptr, *loanSettingsAction = nullptr;
+    void buildLoanTerms();
+    void borrowerChosen(const QString& name);
+    int loanPeriodDays() const;      // the default loan period, a setting; 0: no due date
+    void loanSettingsAction_Click(); // Borrow: Loan Settings...
+    void showoverduetable();         // Borrow: Overdue Loans
+    // The overdue bar across the top of the collection view: never a modal box. Checked when
+    // a catalog opens and once a day while it stays open; Dismiss hides it until then.
+    QFrame* overdueBar = nullptr;
+    QLabel* overdueText = nullptr;
+    QPushButton *overdueShow = nullptr, *overdueDismiss = nullptr;
+    QTimer* overdueTimer = nullptr;
+    QDate overdueCheckedOn;
+    void buildOverdueBar();
+    void checkOverdueLoans();
+    void refreshOverdueBar(); // after a loan or return, while the bar shows
 
     // --- Report area (panel10): report designer (panel17) and report viewer (panel18) ---
     QWidget* panel10 = nullptr;

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,6 +94,18 @@ void Form1::buildMenus() {
                                         QKeySequence(Qt::Key_F8), &Form1::button11_Click},
                                        {&menuItem20, u"menuItem20", u"Status",
                                         QKeySequence(Qt::Key_F9), &Form1::button17_Click}});
+    // The loans' terms close the Borrow menu; they have no keys.
+    for (const auto& [field, name, caption, handler] :
+         {std::tuple{&overdueLoansAction, u"overdueLoansAction"_s, u"Overdue Loans"_s,
+                     &Form1::showoverduetable},
+          std::tuple{&loanSettingsAction, u"loanSettingsAction"_s, u"Loan Settings\u2026"_s,
+                     &Form1::loanSettingsAction_Click}}) {
+        QAction* action = borrowMenu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this,
+                [this, handler = handler] { runCommand(handler); });
+        *field = action;
+    }
     helpMenu = addMenu(
         u"Help"_s,
         {{&menuItem22, u"menuItem22", u"About", none, &Form1::menuItem22_Click},

@@ -255,10 +255,25 @@ bool CatalogStep::changesShape() const {
     return m_wholeBefore.has_value();
 }
 
-bool CatalogStep::changesOnly(qsizetype table) const {
-    return !m_wholeBefore && !m_tables.empty() &&
-           std::all_of(m_tables.cbegin(), m_tables.cend(),
-                       [table](const TableChange& change) { return change.table == table; });
+bool CatalogStep::changesOnly(const DataSet& catalog, const QStringList& tables) const {
+    if (!m_wholeBefore) {
+        return !m_tables.empty() &&
+               std::all_of(m_tables.cbegin(), m_tables.cend(), [&](const TableChange& change) {
+                   return change.table < catalog.tableCount() &&
+                          tables.contains(catalog.table(change.table).name());
+               });
+    }
+    const auto others = [&tables](const DataSet& set) {
+        QList<DataTable> kept;
+        for (const DataTable& table : set.tables()) {
+            if (!tables.contains(table.name()))
+                kept.append(table);
+        }
+        return kept;
+    };
+    return m_wholeBefore->name() == m_wholeAfter->name() &&
+           m_wholeBefore->constraints() == m_wholeAfter->constraints() &&
+           others(*m_wholeBefore) == others(*m_wholeAfter);
 }
 
 void CatalogStep::undo(DataSet& catalog, const RowObserver& observer) const {

@@ -43,8 +43,9 @@ public:
     // Whether tables were added, removed or renamed, or their columns changed: such a step
     // puts the whole catalog back and tells no rows.
     bool changesShape() const;
-    // Whether every table the step changes is table `table`.
-    bool changesOnly(qsizetype table) const;
+    // Whether every table the step changes, adds or removes is named in `tables`, every other
+    // standing as it was; `catalog` names the tables of a step that left the shape alone.
+    bool changesOnly(const DataSet& catalog, const QStringList& tables) const;
 
     void undo(DataSet& catalog, const RowObserver& observer = {}) const;
     void redo(DataSet& catalog, const RowObserver& observer = {}) const;

@@ -103,4 +103,13 @@ QString dateTimeText(const QDateTime& moment, const QLocale& locale) {
                            timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
+std::optional<QDateTime> dateTimeFromText(const QString& text, const QLocale& locale) {
+    const QString format = shortDateFormatWithCentury(locale) + u' ' +
+                           timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
+    const QDateTime moment = locale.toDateTime(text, format);
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment;
+}
+
 } // namespace catalog

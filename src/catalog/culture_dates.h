@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 namespace catalog {
 
 // The culture's short date pattern with a two-digit year ("yy") widened to four digits; every
@@ -23,5 +25,10 @@ QString shortDateText(QDate date, const QLocale& locale = QLocale());
 // A moment as the culture writes it by default: its short date (four-digit year), then its
 // long time with the seconds, but without a time-zone name.
 QString dateTimeText(const QDateTime& moment, const QLocale& locale = QLocale());
+
+// The moment a text of dateTimeText stands for, read back in the same culture: for the few
+// places that need to count days between two stamps. Nothing for a text of another form (a
+// stamp written under another culture, say).
+std::optional<QDateTime> dateTimeFromText(const QString& text, const QLocale& locale = QLocale());
 
 } // namespace catalog

@@ -44,6 +44,8 @@ TEST_F(FormTest, MenuBarHasSixMenusWithTheirItemsAndKeys) {
         {4, u"menuItem18", u"Loan Out", u"F7"},
         {4, u"menuItem19", u"Return", u"F8"},
         {4, u"menuItem20", u"Status", u"F9"},
+        {4, u"overdueLoansAction", u"Overdue Loans", u""},
+        {4, u"loanSettingsAction", u"Loan Settings\u2026", u""},
         {5, u"menuItem22", u"About", u""},
         {5, u"menuItem23", u"Index", u"F10"},
         {5, u"menuItem27", u"Import Version 1 DVD", u""},

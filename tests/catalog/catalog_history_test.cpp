@@ -221,6 +221,41 @@ TEST(CatalogHistory, AChangeThatChangesNothingIsNoStep) {
     EXPECT_FALSE(history.endStep(catalog));
 }
 
+// Which tables a step changes, also when it adds one: a loan view shows the loans' steps only.
+TEST(CatalogHistory, AStepTellsWhichTablesItChanges) {
+    const DataSet before = startingCatalog(3);
+    const QStringList loanTables = {u"Loaned to"_s, u"Loan Terms"_s};
+    const struct {
+        const char* change;
+        std::function<void(DataSet&)> make;
+        bool loansOnly;
+    } cases[] = {
+        {"a return", [](DataSet& c) { c.table(kLoanedTo).setText(0, LoanReturned, u"x"_s); }, true},
+        {"a loan table added",
+         [](DataSet& c) {
+             c.table(kLoanedTo).setText(0, LoanReturned, u"x"_s);
+             c.addTable(u"Loan Terms"_s).addColumn(u"Name"_s);
+         },
+         true},
+        {"a record", [](DataSet& c) { c.table(kBooks).removeRow(0); }, false},
+        {"a table added and a record",
+         [](DataSet& c) {
+             c.addTable(u"Loan Terms"_s).addColumn(u"Name"_s);
+             c.table(kBooks).removeRow(0);
+         },
+         false},
+        {"another table added", [](DataSet& c) { c.addTable(u"Tags"_s).addColumn(u"Tag"_s); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        DataSet after = before;
+        c.make(after);
+        const CatalogStep step = CatalogStep::between(before, after, u"step"_s);
+        EXPECT_EQ(step.changesOnly(after, loanTables), c.loansOnly);
+    }
+}
+
 TEST(CatalogHistory, NestedChangesMakeOneStepNamedByTheOutermost) {
     DataSet catalog = startingCatalog(10);
     CatalogHistory history;

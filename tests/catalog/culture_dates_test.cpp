@@ -35,4 +35,19 @@ TEST(CultureDates, WideningLeavesQuotedTextAndLongYearsAlone) {
     }
 }
 
+// A stamp reads back to its moment in the culture that wrote it; another form reads as none.
+TEST(CultureDates, StampsReadBackInTheirOwnCulture) {
+    const QDateTime moment(QDate(2024, 3, 9), QTime(14, 30, 5));
+    for (const QString& name :
+         {u"en_US"_s, u"de_DE"_s, u"en_GB"_s, u"ja_JP"_s, u"fr_FR"_s, u"ko_KR"_s}) {
+        const QLocale locale(name);
+        const QString text = catalog::dateTimeText(moment, locale);
+        EXPECT_EQ(catalog::dateTimeFromText(text, locale), moment)
+            << name.toStdString() << ": " << text.toStdString();
+    }
+    for (const QString& text : {u""_s, u"next Friday"_s, u"2024-03-09"_s})
+        EXPECT_EQ(catalog::dateTimeFromText(text, QLocale(u"en_US"_s)), std::nullopt)
+            << text.toStdString();
+}
+
 } // namespace

@@ -235,6 +235,8 @@ TEST_F(Install, BashCompletesCommandsOptionsAndFields) {
         {{u"import"_s, u"v.tc"_s, u"a.dvd"_s, u"--mode"_s, u"me"_s}, u"merge\n"_s},
         {{u"import"_s, u"f.csv"_s, u"a.dvd"_s, u"--map"_s, u"Notes=Genre"_s},
          u"Notes=Genre\nNotes=Genre\\ +\\ Subgenre\n"_s},
+        {{u"ov"_s}, u"overdue\n"_s},
+        {{u"overdue"_s, u"a.dvd"_s, u"--"_s}, u"--help\n--on\n"_s},
     };
     const QString tool = installed(u"bin/reelkeeper-tool"_s);
     for (const auto& c : cases) {

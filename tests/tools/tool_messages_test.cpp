@@ -77,6 +77,7 @@ TEST_F(ToolMessages, EveryCommandsHelpShowsItsOptions) {
         {u"loans"_s, {u"--history"_s}},
         {u"csv"_s, {u"--table NAME"_s, u"Loaned to"_s}},
         {u"count"_s, {u"All, Case"_s, u"Year."_s}},
+        {u"overdue"_s, {u"--on yyyy-MM-dd"_s, u"0 when no loan is overdue, 3 when one is"_s}},
     };
     for (const auto& c : cases) {
         const ToolRun help = runTool({c.command, u"--help"_s});
@@ -99,6 +100,7 @@ TEST_F(ToolMessages, ADashAsTheOutputIsStandardOutput) {
         {{u"report"_s, films, u"-"_s, u"--fields"_s, u"DVD"_s}, u"<?xml"_s},
         {{u"loans"_s, films, u"-"_s}, u"<?xml"_s},
         {{u"resave"_s, films, u"-"_s}, u"<?xml"_s},
+        {{u"calendar"_s, films, u"-"_s}, u"BEGIN:VCALENDAR\r\n"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -129,7 +131,7 @@ TEST_F(ToolMessages, AFullStandardOutputIsAFailure) {
     const QList<QStringList> commands = {
         {u"dump"_s, films},           {u"dump"_s, films, u"-"_s},
         {u"csv"_s, films, u"-"_s},    {u"report"_s, films, u"-"_s, u"--fields"_s, u"DVD"_s},
-        {u"resave"_s, films, u"-"_s},
+        {u"resave"_s, films, u"-"_s}, {u"calendar"_s, films, u"-"_s},
     };
     for (const QStringList& args : commands) {
         SCOPED_TRACE(args.join(u' ').toStdString());

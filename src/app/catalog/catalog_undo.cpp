@@ -5,6 +5,7 @@
 #include "app/form1.h"
 #include "app/records/data_table_model.h"
 #include "catalog/catalog_schema.h"
+#include "loans/loan_terms.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -109,7 +110,8 @@ bool Form1::stepShowsHere(const catalog::CatalogStep* step) const {
     if (front == panel2)
         return !isShown(panel20);
     if (front == panel9)
-        return step->changesOnly(std::as_const(books).findTable(catalog::kLoanedTo));
+        return step->changesOnly(books,
+                                 {catalog::kLoanedTo.toString(), loans::kLoanTerms.toString()});
     return false;
 }
 

@@ -98,6 +98,7 @@ void Form1::newvarnath() {
     updateUndoActions();
     catalogOnDisk = {};
     catalogMark.clear();
+    checkOverdueLoans();
 }
 
 bool Form1::writeCatalog(const QString& path) {
@@ -222,6 +223,7 @@ void Form1::openFileDialog1_FileOk(const QString& path) {
     bindGridToCatalog();
     dataGrid1->show();
     setupcombos();
+    checkOverdueLoans();
 }
 
 void Form1::menuItem3_Click() {

@@ -4,9 +4,11 @@
 
 #include "app/controls.h"
 #include "app/form1.h"
+#include "app/loans/due_date_edit.h"
 #include "catalog/catalog_schema.h"
 #include "loans/loan_records.h"
 #include "loans/loan_reports.h"
+#include "loans/loan_terms.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -67,9 +69,12 @@ void Form1::buildLoanView() {
     }
     connect(button8, &QPushButton::clicked, this, [this] { button8_Click(); });
     connect(button9, &QPushButton::clicked, this, [this] { button9_Click(); });
-    const QList<QWidget*> tabOrder{LNAME, LADD, LCIT, LSTATE, LZIP, button8, button9};
+    buildLoanTerms();
+    const QList<QWidget*> tabOrder{LNAME,      LADD,        LCIT,    LSTATE, LZIP,
+                                   dueDateBox, loanNoteBox, button8, button9};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    buildOverdueBar();
 }
 
 void Form1::button10_Click() {
@@ -79,14 +84,37 @@ void Form1::button10_Click() {
     panel8->hide();
     showDocked(panel9);
     label24->setText(std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId));
+    const QDate today = desktop().now().date();
+    const int period = loanPeriodDays();
+    dueDateBox->setStartDay(today.addDays(std::max(period, 1)));
+    dueDateBox->setDueDate(period > 0 ? std::optional<QDate>(today.addDays(period)) : std::nullopt);
+    borrowerChosen({}); // the borrower book as the loans now stand
 }
 
-// Nothing typed is checked: an empty name is stored as it stands.
+// Nothing typed is checked but the due date: an empty name is stored as it stands. The loan
+// and its terms are one step; the terms go first, as the loan's Autosave ends the step's
+// changes.
 void Form1::button8_Click() {
-    const QString date = loans::loanTimeText(desktop().now());
-    addloan(LNAME->text(), LADD->text(), LCIT->text(), LSTATE->text(), LZIP->text(),
-            label24->text(), date);
+    const QDateTime now = desktop().now();
+    const std::optional<QDate> due = dueDateBox->dueDate();
+    if (due && *due < now.date()) {
+        desktop().showMessage(this,
+                              u"The due date lies before the day of the loan. "
+                              u"Choose a later day, or none."_s,
+                              u"Due Date"_s, MessageIcon::Warning);
+        dueDateBox->setFocus();
+        return;
+    }
+    const QString date = loans::loanTimeText(now);
+    {
+        const CatalogChange step(*this, u"Lend %1 to %2"_s.arg(label24->text(), LNAME->text()));
+        loans::storeLoanTerms(books, {LNAME->text(), label24->text(), date},
+                              {due ? loans::isoDateText(*due) : QString(), loanNoteBox->text()});
+        addloan(LNAME->text(), LADD->text(), LCIT->text(), LSTATE->text(), LZIP->text(),
+                label24->text(), date);
+    }
     clearloan();
+    refreshOverdueBar();
 }
 
 void Form1::button9_Click() {
@@ -96,8 +124,9 @@ void Form1::button9_Click() {
 // Leaving the loan view, by "Done" or "Cancel", always ends here. The boxes are emptied, so
 // the next loan's name is stored as typed, without a leading space.
 void Form1::clearloan() {
-    for (QLineEdit* box : {LNAME, LADD, LSTATE, LZIP, LCIT})
+    for (QLineEdit* box : {LNAME, LADD, LSTATE, LZIP, LCIT, loanNoteBox})
         box->clear();
+    dueDateBox->setDueDate(std::nullopt);
     panel9->hide();
     panel8->show();
 }
@@ -111,9 +140,12 @@ void Form1::button11_Click() {
         !hasOwnId(*this, record))
         return;
     const QString id = std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId);
-    const CatalogChange step(*this, u"Return "_s + id);
-    if (loans::returnLoan(books.table(catalog::kLoanedTo), id, stamp, collation))
-        changed = true;
+    {
+        const CatalogChange step(*this, u"Return "_s + id);
+        if (loans::returnLoan(books.table(catalog::kLoanedTo), id, stamp, collation))
+            changed = true;
+    }
+    refreshOverdueBar();
 }
 
 void Form1::button17_Click() {
@@ -125,7 +157,14 @@ void Form1::button17_Click() {
     const QString id =
         record < 0 ? QString()
                    : std::as_const(books).table(catalog::kBooks).text(record, catalog::BookId);
-    const loans::StatusMessage status = loans::loanStatus(loaned, id);
+    loans::StatusMessage status = loans::loanStatus(loaned, id);
+    // A loan with a due date says when it is due back, and how late it is.
+    if (const qsizetype loan = loans::openLoanOf(loaned, id); loan >= 0) {
+        const QString due =
+            loans::dueSentence(loans::termsOfLoans(books).value(loan), desktop().now().date());
+        if (!due.isEmpty())
+            status.text += u'\n' + due;
+    }
     desktop().showMessage(this, status.text, status.caption, MessageIcon::None);
 }
 
@@ -142,5 +181,5 @@ void Form1::showloantable() {
 }
 
 void Form1::showloanhistorytable() {
-    showreport(loans::buildLoanReport(books, loans::LoanReport::History));
+    showreport(loans::buildLoanReport(books, loans::LoanReport::History, desktop().now().date()));
 }

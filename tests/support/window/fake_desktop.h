@@ -7,6 +7,9 @@
 
 #include "app/desktop.h"
 
+#include <QHash>
+#include <QVariant>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -41,7 +44,9 @@ public:
     bool programStarts = true; // whether a program is found for what is opened
     QDateTime clock = QDateTime(QDate(2024, 3, 9), QTime(14, 30));
     QString folder = QStringLiteral("/home/user/.local/share");
-    std::optional<QString> accessVersion; // none, as on this platform
+    std::optional<QString> accessVersion;   // none, as on this platform
+    std::deque<std::optional<int>> numbers; // next number typed, or cancel
+    QHash<QString, QVariant> kept;          // the settings, for the test's run only
     // Runs where a box or a dialog would be up: a test may put up a real modal window there,
     // which takes the activation from the main window and gives it back as a box does.
     std::function<void(QWidget* parent)> whileShown;
@@ -88,6 +93,16 @@ public:
     QDateTime now() const override { return clock; }
     QString reportFolder() const override { return folder; }
     std::optional<QString> dataAccessVersion() const override { return accessVersion; }
+    std::optional<int> askNumber(QWidget* parent, const QString& text, const QString& caption, int,
+                                 int, int) override {
+        boxes.append({ShownBox::Question, text, caption, MessageIcon::Question});
+        shown(parent);
+        return next(numbers, "number");
+    }
+    QVariant setting(const QString& key, const QVariant& fallback) const override {
+        return kept.value(key, fallback);
+    }
+    void setSetting(const QString& key, const QVariant& value) override { kept.insert(key, value); }
 
     qsizetype questionCount() const {
         return std::count_if(boxes.begin(), boxes.end(),
@@ -111,15 +126,14 @@ private:
         queue.pop_front();
         return answer;
     }
-    static std::optional<QString> next(std::deque<std::optional<QString>>& queue,
-                                       const char* which) {
+    template <typename Value>
+    static std::optional<Value> next(std::deque<std::optional<Value>>& queue, const char* which) {
         if (queue.empty()) {
             ADD_FAILURE() << "unscripted " << which << " dialog";
             return std::nullopt;
         }
-        const bool confirmed = queue.front().has_value();
-        const QString name = confirmed ? *queue.front() : QString();
+        const std::optional<Value> answer = queue.front();
         queue.pop_front();
-        return confirmed ? std::optional<QString>(name) : std::nullopt;
+        return answer;
     }
 };
