@@ -6,6 +6,7 @@
 #include "catalog/row_builder.h"
 #include "catalog/text_keys.h"
 #include "loans/loan_records.h"
+#include "loans/loan_terms.h"
 
 #include <string>
 #include <unordered_map>
@@ -238,8 +239,9 @@ private:
     }
 
     void takeLoans(ImportReport& report) {
-        const catalog::DataTable& loans = std::as_const(m_work).table(catalog::kLoanedTo);
         for (const SourceLoan& loan : m_plan.source.loans) {
+            // Looked up for each loan: storing terms may add a table, which moves the others.
+            const catalog::DataTable& loans = std::as_const(m_work).table(catalog::kLoanedTo);
             const ImportRecord& record = m_plan.records[loan.row];
             const QString& id = record.book[catalog::BookId];
             const QString what =
@@ -266,15 +268,9 @@ private:
                                                          QString(), QString(), id, stamp),
                                       m_collation);
             ++report.loans;
-            if (!loan.dueDate.isEmpty() || !loan.note.isEmpty()) {
-                QString note = loan.borrower + u" has \""_s + record.book[catalog::BookTitle] +
-                               u"\" (ID "_s + id + u") since "_s + loan.loanDate;
-                if (!loan.dueDate.isEmpty())
-                    note += u", due back "_s + loan.dueDate;
-                if (!loan.note.isEmpty())
-                    note += u": "_s + loan.note;
-                report.notes.append(note);
-            }
+            // The due date as the file gives it (yyyy-MM-dd, the form the terms keep) and the
+            // note go with the loan.
+            loans::storeLoanTerms(m_work, {loan.borrower, id, stamp}, {loan.dueDate, loan.note});
         }
     }
 

@@ -28,7 +28,8 @@ struct ImportReport {
     qsizetype refused = 0;
     qsizetype loans = 0; // "Loaned to" rows added
     // What the catalog could not take as it came: reviews of a title that has one, loans of
-    // refused rows, due dates (the catalog keeps none yet), and what the reader passed over.
+    // refused rows, and what the reader passed over. A loan's due date and note go into
+    // "Loan Terms" with it.
     QStringList notes;
     // The first record the import added or changed, in file order, where it now stands in
     // "Books"; -1 when it changed none.

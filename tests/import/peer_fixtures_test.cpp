@@ -4,6 +4,7 @@
 
 #include "catalog/dataset_dump.h"
 #include "loans/loan_records.h"
+#include "loans/loan_terms.h"
 #include "peer_import_support.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,7 @@ TEST(PeerFixtures, TheGcstarFileAgreesWhereItsMappingKeepsValues) {
 }
 
 // The three loans of the saved .tc: borrower, disc ID, the loan day as the catalog stamps a
-// loan, still out; the due dates and notes in the report.
+// loan, still out, with its due date and note as the loan's terms.
 TEST(PeerFixtures, TheSavedCollectionBringsItsLoans) {
     const Imported done = importFile(peerFixture(u"tellico-videos-saved.tc"_s));
     const DataTable& loaned = done.catalog.table(kLoanedTo);
@@ -247,14 +248,16 @@ TEST(PeerFixtures, TheSavedCollectionBringsItsLoans) {
         EXPECT_EQ(loaned.text(row, LoanReturned), kStillOut.toString());
         EXPECT_EQ(loaned.text(row, LoanAddress), QString());
     }
-    const QString notes = done.report.notes.join(u'\n');
-    EXPECT_TRUE(notes.contains(
-        u"Jonas Petersen has \"Paper Dragons\" (ID 10) since 2026-10-03, due back 2026-11-03: "
-        u"For his kids"_s))
-        << notes.toStdString();
-    EXPECT_TRUE(notes.contains(u"(ID 9) since 2026-09-15, due back 2026-10-15: Promised back "
-                               u"after the holidays, she said \"definitely\"."_s));
-    EXPECT_FALSE(notes.contains(u"(ID 7)"_s));
+    // Their due dates and notes are the loans' terms; the loan without either has none.
+    const QList<std::optional<loans::LoanTerms>> terms = loans::termsOfLoans(done.catalog);
+    ASSERT_EQ(terms.size(), 3);
+    EXPECT_FALSE(terms[0].has_value()); // ID 7
+    ASSERT_TRUE(terms[1].has_value());
+    EXPECT_EQ(terms[1]->due, u"2026-11-03"_s);
+    EXPECT_EQ(terms[1]->note, u"For his kids"_s);
+    ASSERT_TRUE(terms[2].has_value());
+    EXPECT_EQ(terms[2]->due, u"2026-10-15"_s);
+    EXPECT_EQ(terms[2]->note, u"Promised back after the holidays, she said \"definitely\"."_s);
 }
 
 // The HTML export shows only what Tellico's list view shows (no cast, no comments, no
