@@ -150,7 +150,7 @@ public:
     QMenu* borrowMenu = nullptr;
     QMenu* helpMenu = nullptr;
     QAction *menuItem9 = nullptr, *menuItem2 = nullptr, *menuItem3 = nullptr, *menuItem4 = nullptr,
-            *menuItem6 = nullptr;
+            *menuItem28 = nullptr, *menuItem6 = nullptr;
     QAction *menuItem8 = nullptr, *menuItem15 = nullptr, *menuItem16 = nullptr,
             *menuItem17 = nullptr;
     QAction *menuItem11 = nullptr, *menuItem24 = nullptr, *menuItem25 = nullptr,
@@ -398,6 +398,10 @@ public:
     void button33_Click();   // Cancel
     // After a failed import: offers newer data-access drivers when the system has old ones.
     void checkDataAccessVersion();
+
+    // --- Import from another cataloguer's file (a dialog of its own) ---
+    FileDialogSettings importFileDialog;
+    void menuItem28_Click(); // File > Import...
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -69,6 +69,7 @@ void Form1::buildMenus() {
          {&menuItem3, u"menuItem3", u"&Save", Qt::CTRL | Qt::Key_S, &Form1::menuItem3_Click},
          {&menuItem4, u"menuItem4", u"S&ave As", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
           &Form1::menuItem4_Click},
+         {&menuItem28, u"menuItem28", u"&Import\u2026", none, &Form1::menuItem28_Click},
          {&menuItem6, u"menuItem6", u"Exit", Qt::CTRL | Qt::Key_Q, &Form1::menuItem6_Click}});
     collectionMenu = addMenu(u"Collection"_s, {{&menuItem8, u"menuItem8", u"Add DVD",
                                                 QKeySequence(Qt::Key_F1), &Form1::menuItem8_Click},

@@ -28,6 +28,7 @@ TEST_F(FormTest, MenuBarHasSixMenusWithTheirItemsAndKeys) {
         {0, u"menuItem2", u"&Open", u"Ctrl+O"},
         {0, u"menuItem3", u"&Save", u"Ctrl+S"},
         {0, u"menuItem4", u"S&ave As", u"Ctrl+Shift+S"},
+        {0, u"menuItem28", u"&Import\u2026", u""},
         {0, u"menuItem6", u"Exit", u"Ctrl+Q"},
         {1, u"menuItem8", u"Add DVD", u"F1"},
         {1, u"menuItem15", u"Edit DVD", u"F2"},
