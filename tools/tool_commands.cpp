@@ -80,8 +80,9 @@ void CatalogTurn::write(const catalog::DataSet& set, catalog::Backup backup, boo
 namespace {
 
 const QList<Command>& commands() {
-    static const QList<Command> all =
-        catalogCommands() + reportCommands() + pdfCommands() + importCommands() + csvCommands();
+    static const QList<Command> all = catalogCommands() + reportCommands() + pdfCommands() +
+                                      importCommands() + csvCommands() + findCommands() +
+                                      htmlCommands();
     return all;
 }
 
@@ -136,6 +137,8 @@ int run(const QStringList& args, std::FILE* out, std::FILE* err) {
         try {
             command.run(args.mid(1), out);
             return 0;
+        } catch (const QuietExit& e) {
+            return e.status;
         } catch (const UsageError&) {
             print(err, u"Usage: reelkeeper-tool "_s + command.usage + u'\n');
             return 2;
