@@ -72,6 +72,8 @@ public:
     // copies that chunk.
     void update(const catalog::DataTable& books);
     qsizetype rowCount() const { return m_table.rowCount(); }
+    // The table as last followed; it stays as it was whatever becomes of the catalog's.
+    const catalog::DataTable& table() const { return m_table; }
 
     // The typed words: the query split at white space.
     static QStringList words(QStringView query);
