@@ -15,6 +15,8 @@ packages=(
     desktop-file-utils appstream shared-mime-info groff-base python3 file time
     # a private X server and a window manager, for the test of the window's frame
     xvfb openbox
+    # the shared web page, read back by a strict HTML parser and opened in a headless browser
+    python3-html5lib chromium
     "$@"
 )
 

@@ -8,6 +8,7 @@
 #include "catalog/dataset_xml.h"
 #include "import/peer_mapping.h"
 #include "loans/loan_reports.h"
+#include "reports/html_catalog.h"
 #include "reports/record_count.h"
 #include "reports/report_builder.h"
 
@@ -111,6 +112,8 @@ void runFields(const QStringList& args, std::FILE* out) {
         names = reports::countFields();
     } else if (args[0] == u"import") {
         names = peer::targetNames();
+    } else if (args[0] == u"html") {
+        names = reports::htmlFields();
     } else if (args[0] == u"tables") {
         for (const catalog::CatalogTable table : catalog::catalogTables())
             names.append(catalog::tableName(table));
@@ -150,9 +153,9 @@ QList<Command> reportCommands() {
          runCount,
          {},
          u"FIELD is one of: "_s + reports::countFields().join(u", "_s) + u'.'},
-        {u"fields"_s, u"fields report|filter|count|tables"_s,
-         u"print the names that report --fields, report --filter, count and csv --table take, "
-         u"one a line"_s,
+        {u"fields"_s, u"fields report|filter|count|html|tables"_s,
+         u"print the names that report --fields, report --filter, count, html --fields and "
+         u"csv --table take, one a line"_s,
          runFields},
     };
 }

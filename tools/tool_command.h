@@ -21,6 +21,14 @@ public:
     UsageError() : std::runtime_error("usage") {}
 };
 
+// A command that ran but has nothing to report, as grep finding no line: the tool exits with
+// `status`, saying nothing more.
+class QuietExit : public std::runtime_error {
+public:
+    explicit QuietExit(int exitStatus) : std::runtime_error("quiet exit"), status(exitStatus) {}
+    int status;
+};
+
 // An option a command takes, for its --help and the shell's completion.
 struct Option {
     QString name;     // "--table"
@@ -101,5 +109,7 @@ QList<Command> pdfCommands();     // pdf_commands.cpp
 QList<Command> importCommands();  // import_commands.cpp
 QList<Command> csvCommands();     // csv_commands.cpp
 QList<Command> loanCommands();    // loan_commands.cpp
+QList<Command> findCommands();    // find_commands.cpp
+QList<Command> htmlCommands();    // html_commands.cpp
 
 } // namespace tool

@@ -81,7 +81,8 @@ namespace {
 
 const QList<Command>& commands() {
     static const QList<Command> all = catalogCommands() + reportCommands() + pdfCommands() +
-                                      importCommands() + csvCommands() + loanCommands();
+                                      importCommands() + csvCommands() + loanCommands() +
+                                      findCommands() + htmlCommands();
     return all;
 }
 
@@ -138,6 +139,8 @@ int run(const QStringList& args, std::FILE* out, std::FILE* err) {
                 return command.runWithStatus(args.mid(1), out);
             command.run(args.mid(1), out);
             return 0;
+        } catch (const QuietExit& e) {
+            return e.status;
         } catch (const UsageError&) {
             print(err, u"Usage: reelkeeper-tool "_s + command.usage + u'\n');
             return 2;

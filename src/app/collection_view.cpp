@@ -105,7 +105,8 @@ void Form1::buildCollectionView() {
     connect(deleteRows, &QAction::triggered, this, &Form1::deleteGridRows);
 
     buildSearchBar();
+    buildFindPanel();
     // The search button has no menu item; its key reaches it from the collection view.
-    connect(addViewKeys(panel8, {Qt::CTRL | Qt::Key_F}), &QAction::triggered, this,
+    connect(addViewKeys(panel8, {Qt::CTRL | Qt::SHIFT | Qt::Key_F}), &QAction::triggered, this,
             [this] { clickFromKeyboard(button25); });
 }

@@ -132,8 +132,9 @@ void Form1::showDocked(QWidget* view) {
 void Form1::watchViewSwitches() {
     m_viewWatch =
         new ViewSwitchWatch(this, [this](QWidget* view, bool shown) { viewSwitched(view, shown); });
-    for (QWidget* view : std::initializer_list<QWidget*>{
-             panel14, panel11, panel10, panel17, panel18, panel9, panel2, panel20, panel8, panel15})
+    for (QWidget* view :
+         std::initializer_list<QWidget*>{panel14, panel11, panel10, panel17, panel18, panel9,
+                                         panel2, panel20, panel8, panel15, findPanel})
         view->installEventFilter(m_viewWatch);
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget* old, QWidget* now) { rememberFocus(old, now); });
@@ -257,6 +258,8 @@ QWidget* Form1::firstControl(const QWidget* view) const {
         return dataGrid1;
     if (view == panel15)
         return query;
+    if (view == findPanel)
+        return findBox;
     return nullptr;
 }
 

@@ -44,6 +44,8 @@ class DataTableModel;
 class DueDateEdit;
 class ReportTableModel;
 class ReportSortModel;
+class FindResultsModel;
+class QTimer;
 
 class Form1 final : public QMainWindow {
     Q_OBJECT
@@ -163,6 +165,9 @@ public:
     QToolButton *button22 = nullptr, *button23 = nullptr, *button25 = nullptr;
     QToolButton *button10 = nullptr, *button11 = nullptr, *button17 = nullptr;
     QToolButton* button24 = nullptr;
+    QAction* exportWebPageAction = nullptr; // File > Export as Web Page...
+    FileDialogSettings webPageDialog;
+    void exportWebPage();
     QProxyStyle* toolTip1 = nullptr; // the tooltip timings of the buttons that have tips
     void buildMenus();
     void createtooltips();
@@ -215,6 +220,20 @@ public:
     void button25_Click(); // search bar: open
     void button26_Click(); // search bar: find the next match
     void button27_Click(); // search bar: close
+    // Find panel (findPanel), over the grid region: records holding every typed word.
+    QAction* findAction = nullptr; // Collection > Find...
+    QFrame* findPanel = nullptr;
+    QLineEdit* findBox = nullptr;
+    QLabel* findCount = nullptr; // "12 of 1,234 DVDs"
+    QTableView* findResults = nullptr;
+    FindResultsModel* findModel = nullptr;
+    QTimer* findPause = nullptr; // a slow search waits for the typing to pause
+    qint64 lastFindMs = 0;
+    void buildFindPanel();
+    void openFindPanel();
+    void runFind();
+    void pickFoundRecord(); // the chosen result becomes the grid's current row
+    void closeFindPanel();
 
     // --- Entry view (panel2): top section, detailed sections, bottom bar ---
     QWidget* panel2 = nullptr;

@@ -70,15 +70,19 @@ void Form1::buildMenus() {
          {&menuItem4, u"menuItem4", u"S&ave As", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
           &Form1::menuItem4_Click},
          {&menuItem28, u"menuItem28", u"&Import\u2026", none, &Form1::menuItem28_Click},
+         {&exportWebPageAction, u"exportWebPageAction", u"Export as Web Page...", none,
+          &Form1::exportWebPage},
          {&menuItem6, u"menuItem6", u"Exit", Qt::CTRL | Qt::Key_Q, &Form1::menuItem6_Click}});
-    collectionMenu = addMenu(u"Collection"_s, {{&menuItem8, u"menuItem8", u"Add DVD",
-                                                QKeySequence(Qt::Key_F1), &Form1::menuItem8_Click},
-                                               {&menuItem15, u"menuItem15", u"Edit DVD",
-                                                QKeySequence(Qt::Key_F2), &Form1::button15_Click},
-                                               {&menuItem16, u"menuItem16", u"Copy DVD",
-                                                QKeySequence(Qt::Key_F3), &Form1::button16_Click},
-                                               {&menuItem17, u"menuItem17", u"Delete DVD",
-                                                QKeySequence(Qt::Key_F4), &Form1::button7_Click}});
+    collectionMenu = addMenu(
+        u"Collection"_s,
+        {{&menuItem8, u"menuItem8", u"Add DVD", QKeySequence(Qt::Key_F1), &Form1::menuItem8_Click},
+         {&menuItem15, u"menuItem15", u"Edit DVD", QKeySequence(Qt::Key_F2),
+          &Form1::button15_Click},
+         {&menuItem16, u"menuItem16", u"Copy DVD", QKeySequence(Qt::Key_F3),
+          &Form1::button16_Click},
+         {&menuItem17, u"menuItem17", u"Delete DVD", QKeySequence(Qt::Key_F4),
+          &Form1::button7_Click},
+         {&findAction, u"findAction", u"Find...", Qt::CTRL | Qt::Key_F, &Form1::openFindPanel}});
     buildUndoActions();
     reportMenu = addMenu(
         u"Report"_s,
@@ -144,7 +148,7 @@ void Form1::createtooltips() {
     tip(button7, u"Delete Active CD"_s);
     tip(button22, u"Open Reports Wizard"_s);
     tip(button23, u"Open Count Wizard"_s);
-    tip(button25, u"Search for a CD (Ctrl+F)"_s);
+    tip(button25, u"Search for a CD (Ctrl+Shift+F)"_s);
     tip(button10, u"Loan Out Active CD"_s);
     tip(button11, u"Mark Active CD as Returned"_s);
     tip(button17, u"Find Status of Active CD"_s);

@@ -130,7 +130,8 @@ TEST_F(UserInputTest, FocusedPictureButtonsShowTheFocus) {
          [](Form1&) {
              return QList<QAbstractButton*>{};
          }},
-        {"search bar", Qt::CTRL | Qt::Key_F, [](Form1&) { return QList<QAbstractButton*>{}; },
+        {"search bar", Qt::CTRL | Qt::SHIFT | Qt::Key_F,
+         [](Form1&) { return QList<QAbstractButton*>{}; },
          [](Form1& f) {
              return QList<QAbstractButton*>{f.button26, f.button27};
          }},
