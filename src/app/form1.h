@@ -346,6 +346,7 @@ public:
     QPushButton *overdueShow = nullptr, *overdueDismiss = nullptr;
     QTimer* overdueTimer = nullptr;
     QDate overdueCheckedOn;
+    bool overdueDismissed = false; // until the next day's check
     void buildOverdueBar();
     void checkOverdueLoans();
     void refreshOverdueBar(); // after a loan or return, while the bar shows

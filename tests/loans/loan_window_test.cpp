@@ -458,4 +458,9 @@ TEST_F(LoanTermsWindowTest, TheOverdueBarStatusAndReport) {
         pressKey(Qt::Key_F8);
     }
     EXPECT_FALSE(form->isShown(form->overdueBar));
+    // Undo the last return: that disc is out and late again.
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(form->isShown(form->overdueBar));
+    EXPECT_TRUE(form->overdueText->text().startsWith(u"1 DVD is overdue"_s))
+        << form->overdueText->text().toStdString();
 }

@@ -166,5 +166,6 @@ void Form1::takeStep(bool back) {
     }
     setupcombos();
     updateUndoActions();
+    refreshOverdueBar(); // a loan or its due date may have come or gone
     checkautosave();
 }

@@ -52,6 +52,7 @@ void Form1::buildOverdueBar() {
     connect(overdueShow, &QPushButton::clicked, this,
             [this] { runCommand(&Form1::showoverduetable); });
     connect(overdueDismiss, &QPushButton::clicked, this, [this] {
+        overdueDismissed = true;
         overdueBar->hide();
         dataGrid1->setFocus();
     });
@@ -70,14 +71,16 @@ void Form1::checkOverdueLoans() {
     if (!overdueBar)
         return;
     overdueCheckedOn = desktop().now().date();
+    overdueDismissed = false;
     const QString summary =
         loans::overdueSummary(books, loans::overdueLoans(books, overdueCheckedOn));
     overdueText->setText(summary);
     overdueBar->setVisible(!summary.isEmpty());
 }
 
-// A bar once dismissed stays away until the next check.
+// A bar once dismissed stays away until the next check; otherwise it follows the loans, and
+// comes back when an undo brings a late loan back.
 void Form1::refreshOverdueBar() {
-    if (overdueBar && overdueBar->isVisibleTo(panel7))
+    if (overdueBar && !overdueDismissed)
         checkOverdueLoans();
 }
