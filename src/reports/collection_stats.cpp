@@ -1,0 +1,355 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reports/collection_stats.h"
+
+#include "catalog/catalog_schema.h"
+#include "catalog/culture_collation.h"
+#include "reports/price_reading.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace reports {
+
+namespace {
+
+constexpr int kFirstYear = 1800;
+constexpr int kLastYear = 2199;
+
+// A field's trimmed texts and how many records hold each, exactly as typed. The views point
+// into the catalog's rows, which outlive the pass; only distinct texts are ever copied.
+struct FieldCounts {
+    QHash<QStringView, qsizetype> texts;
+    qsizetype blank = 0;
+
+    void add(QStringView text) {
+        text = text.trimmed();
+        if (text.isEmpty())
+            ++blank;
+        else
+            ++texts[text];
+    }
+};
+
+// Most first; equal counts in the culture's order, then by code point so the order is total.
+struct MostFirst {
+    const catalog::CultureCollation& collation;
+    bool operator()(const Tally& a, const Tally& b) const {
+        if (a.count != b.count)
+            return a.count > b.count;
+        const int order = collation.compare(a.name, b.name);
+        return order != 0 ? order < 0 : a.name < b.name;
+    }
+};
+
+// The texts told apart as the count wizard tells them, each shown in its most frequent
+// spelling.
+QList<Tally> valuesOf(const QHash<QStringView, qsizetype>& texts, const QLocale& locale) {
+    struct Value {
+        QString shown;
+        qsizetype shownCount = 0;
+        qsizetype count = 0;
+    };
+    QHash<QString, Value> values;
+    values.reserve(texts.size());
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        Value& value = values[catalog::cultureUpper(it.key(), locale)];
+        value.count += it.value();
+        if (it.value() > value.shownCount ||
+            (it.value() == value.shownCount && it.key() < QStringView(value.shown))) {
+            value.shown = it.key().toString();
+            value.shownCount = it.value();
+        }
+    }
+    QList<Tally> tallies;
+    tallies.reserve(values.size());
+    for (const Value& value : std::as_const(values))
+        tallies.append({value.shown, value.count});
+    return tallies;
+}
+
+TopValues topValues(const FieldCounts& field, const StatsOptions& options,
+                    const catalog::CultureCollation& collation) {
+    TopValues top;
+    QList<Tally> values = valuesOf(field.texts, options.locale);
+    top.distinct = values.size();
+    top.blank = field.blank;
+    const qsizetype shown = std::min(options.topCount, values.size());
+    std::partial_sort(values.begin(), values.begin() + shown, values.end(), MostFirst{collation});
+    for (qsizetype i = shown; i < values.size(); ++i)
+        top.elsewhere += values[i].count;
+    values.resize(shown);
+    top.top = std::move(values);
+    return top;
+}
+
+QList<BorrowerLoans> borrowersOf(const catalog::DataTable& loans, const StatsOptions& options,
+                                 const catalog::CultureCollation& collation) {
+    FieldCounts names;
+    QHash<QStringView, qsizetype> out;
+    for (const catalog::DataRow& loan : loans.rows()) {
+        const QStringView name = loan.view(catalog::LoanName).trimmed();
+        names.add(name);
+        if (loan.view(catalog::LoanReturned) == catalog::kStillOut)
+            ++out[name];
+    }
+    // A loan without a name is counted under the blank name, so the loans add up.
+    if (names.blank > 0)
+        names.texts.insert(QStringView(), names.blank);
+    QList<Tally> people = valuesOf(names.texts, options.locale);
+    std::sort(people.begin(), people.end(), MostFirst{collation});
+    QHash<QString, qsizetype> outByPerson;
+    for (auto it = out.cbegin(); it != out.cend(); ++it)
+        outByPerson[catalog::cultureUpper(it.key(), options.locale)] += it.value();
+    QList<BorrowerLoans> borrowers;
+    borrowers.reserve(people.size());
+    for (const Tally& person : std::as_const(people))
+        borrowers.append({person.name, person.count,
+                          outByPerson.value(catalog::cultureUpper(person.name, options.locale))});
+    return borrowers;
+}
+
+} // namespace
+
+std::optional<int> yearOfDate(QStringView date) {
+    qsizetype i = 0;
+    while (i < date.size()) {
+        if (date[i] < u'0' || date[i] > u'9') {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < date.size() && date[i] >= u'0' && date[i] <= u'9')
+            ++i;
+        if (i - start == 4) {
+            const int year = date.mid(start, 4).toInt();
+            if (year >= kFirstYear && year <= kLastYear)
+                return year;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+CollectionStats collectionStats(const catalog::DataSet& catalog, const StatsOptions& options) {
+    using namespace catalog;
+    const CultureCollation collation(collationLocale(options.locale));
+    const PriceReader prices(options.locale);
+    CollectionStats stats;
+
+    const DataTable& books = catalog.table(kBooks);
+    stats.dvds = books.rowCount();
+    FieldCounts genres, studios, stores, stars, directors;
+    QHash<QStringView, qsizetype> notPrices;
+    std::array<qsizetype, kLastYear - kFirstYear + 1> years{};
+    for (const DataRow& record : books.rows()) {
+        genres.add(record.view(BookGenre));
+        studios.add(record.view(BookStudio));
+        stores.add(record.view(BookStore));
+        stars.add(record.view(BookStar));
+        directors.add(record.view(BookDirector));
+
+        const QStringView price = record.view(BookPrice).trimmed();
+        if (price.isEmpty()) {
+            ++stats.unpriced;
+        } else if (const std::optional<Price> read = prices.read(price)) {
+            auto spending =
+                std::find_if(stats.spent.begin(), stats.spent.end(),
+                             [&](const Spending& s) { return s.currency == read->currency; });
+            if (spending == stats.spent.end())
+                spending = stats.spent.insert(stats.spent.end(), Spending{read->currency, 0, 0});
+            spending->hundredths += read->hundredths;
+            ++spending->dvds;
+        } else {
+            ++notPrices[price];
+            ++stats.notPriceCount;
+        }
+
+        const QStringView bought = record.view(BookPurchaseDate);
+        if (const std::optional<int> year = yearOfDate(bought))
+            ++years[size_t(*year - kFirstYear)];
+        else if (!bought.trimmed().isEmpty())
+            ++stats.purchasesWithoutYear;
+    }
+
+    stats.genres = topValues(genres, options, collation);
+    stats.topStudios = topValues(studios, options, collation);
+    stats.topStores = topValues(stores, options, collation);
+    stats.stars = topValues(stars, options, collation);
+    stats.directors = topValues(directors, options, collation);
+    stats.studios = stats.topStudios.distinct;
+    stats.stores = stats.topStores.distinct;
+
+    std::sort(stats.spent.begin(), stats.spent.end(), [](const Spending& a, const Spending& b) {
+        return a.dvds != b.dvds ? a.dvds > b.dvds : a.currency < b.currency;
+    });
+    for (auto it = notPrices.cbegin(); it != notPrices.cend(); ++it)
+        stats.notPrices.append({it.key().toString(), it.value()});
+    std::sort(stats.notPrices.begin(), stats.notPrices.end(), MostFirst{collation});
+    for (size_t i = 0; i < years.size(); ++i) {
+        if (years[i] > 0)
+            stats.purchasesPerYear.append({kFirstYear + int(i), years[i]});
+    }
+
+    for (const DataRow& review : catalog.table(kRating).rows()) {
+        if (!review.view(RatingReview).trimmed().isEmpty())
+            ++stats.reviews;
+    }
+    const DataTable& loans = catalog.table(kLoanedTo);
+    stats.loans = loans.rowCount();
+    if (options.isOverdue)
+        stats.overdue = 0;
+    for (const DataRow& loan : loans.rows()) {
+        if (loan.view(LoanReturned) != kStillOut)
+            continue;
+        ++stats.loansOut;
+        if (options.isOverdue && options.isOverdue(loan))
+            ++*stats.overdue;
+    }
+    stats.borrowers = borrowersOf(loans, options, collation);
+    return stats;
+}
+
+namespace {
+
+QString amountText(qint64 hundredths, const QLocale& locale) {
+    const qint64 magnitude = hundredths < 0 ? -hundredths : hundredths;
+    return (hundredths < 0 ? locale.negativeSign() : QString()) + locale.toString(magnitude / 100) +
+           locale.decimalPoint() + QString::number(magnitude % 100).rightJustified(2, u'0');
+}
+
+QString currencyLabel(const QString& currency) {
+    return currency.isEmpty() ? u"(no currency)"_s : currency;
+}
+
+void appendTop(QString& text, const QString& title, const TopValues& values,
+               const QLocale& locale) {
+    text += u'\n' + title + u" ("_s + locale.toString(values.distinct) + u" in all)\n"_s;
+    for (const Tally& value : values.top)
+        text += u"  "_s + value.name + u": "_s + locale.toString(value.count) + u'\n';
+    if (values.elsewhere > 0)
+        text += u"  Others: "_s + locale.toString(values.elsewhere) + u'\n';
+    if (values.blank > 0)
+        text += u"  None given: "_s + locale.toString(values.blank) + u'\n';
+}
+
+QJsonArray talliesJson(const QList<Tally>& tallies, const QString& countName) {
+    QJsonArray array;
+    for (const Tally& tally : tallies)
+        array.append(QJsonObject{{u"name"_s, tally.name}, {countName, double(tally.count)}});
+    return array;
+}
+
+QJsonObject topJson(const TopValues& values) {
+    return QJsonObject{{u"top"_s, talliesJson(values.top, u"dvds"_s)},
+                       {u"distinct"_s, double(values.distinct)},
+                       {u"others"_s, double(values.elsewhere)},
+                       {u"blank"_s, double(values.blank)}};
+}
+
+} // namespace
+
+QString spendingText(const Spending& spending, const QLocale& locale) {
+    return currencyLabel(spending.currency) + u' ' + amountText(spending.hundredths, locale) +
+           u" on "_s + locale.toString(spending.dvds) +
+           (spending.dvds == 1 ? u" DVD"_s : u" DVDs"_s);
+}
+
+QString statsText(const CollectionStats& stats, const QLocale& locale) {
+    const auto number = [&locale](qsizetype n) {
+        return locale.toString(n);
+    };
+    QString text;
+    text += u"DVDs: "_s + number(stats.dvds) + u'\n';
+    text += u"Studios: "_s + number(stats.studios) + u'\n';
+    text += u"Stores: "_s + number(stats.stores) + u'\n';
+    text += u"Reviews: "_s + number(stats.reviews) + u'\n';
+    text += u"Loans out: "_s + number(stats.loansOut) + u" (of "_s + number(stats.loans) +
+            u" loans)\n"_s;
+    if (stats.overdue)
+        text += u"Overdue: "_s + number(*stats.overdue) + u'\n';
+
+    text += u"\nMoney spent\n"_s;
+    for (const Spending& spending : stats.spent)
+        text += u"  "_s + spendingText(spending, locale) + u'\n';
+    if (stats.unpriced > 0)
+        text += u"  No price: "_s + number(stats.unpriced) + u'\n';
+    if (stats.notPriceCount > 0) {
+        text += u"  Not a price: "_s + number(stats.notPriceCount) + u'\n';
+        for (const Tally& price : stats.notPrices)
+            text += u"    \""_s + price.name + u"\": "_s + number(price.count) + u'\n';
+    }
+
+    text += u"\nPurchases per year\n"_s;
+    for (const YearTally& year : stats.purchasesPerYear)
+        text += u"  "_s + QString::number(year.year) + u": "_s + number(year.dvds) + u'\n';
+    if (stats.purchasesWithoutYear > 0)
+        text += u"  Without a year: "_s + number(stats.purchasesWithoutYear) + u'\n';
+
+    appendTop(text, u"Top genres"_s, stats.genres, locale);
+    appendTop(text, u"Top studios"_s, stats.topStudios, locale);
+    appendTop(text, u"Top stores"_s, stats.topStores, locale);
+    appendTop(text, u"Top stars"_s, stats.stars, locale);
+    appendTop(text, u"Top directors"_s, stats.directors, locale);
+
+    text += u"\nLoans per borrower\n"_s;
+    for (const BorrowerLoans& borrower : stats.borrowers)
+        text += u"  "_s + (borrower.name.isEmpty() ? u"(no name)"_s : borrower.name) + u": "_s +
+                number(borrower.loans) + u" ("_s + number(borrower.out) + u" out)\n"_s;
+    return text;
+}
+
+QByteArray statsJson(const CollectionStats& stats) {
+    QJsonObject totals{
+        {u"dvds"_s, double(stats.dvds)},     {u"studios"_s, double(stats.studios)},
+        {u"stores"_s, double(stats.stores)}, {u"reviews"_s, double(stats.reviews)},
+        {u"loans"_s, double(stats.loans)},   {u"loansOut"_s, double(stats.loansOut)}};
+    if (stats.overdue)
+        totals.insert(u"overdue"_s, double(*stats.overdue));
+
+    QJsonArray spent;
+    for (const Spending& spending : stats.spent)
+        spent.append(QJsonObject{{u"currency"_s, spending.currency},
+                                 {u"amount"_s, double(spending.hundredths) / 100.0},
+                                 {u"dvds"_s, double(spending.dvds)}});
+    QJsonArray notPrices;
+    for (const Tally& price : stats.notPrices)
+        notPrices.append(QJsonObject{{u"text"_s, price.name}, {u"dvds"_s, double(price.count)}});
+    const QJsonObject money{{u"spent"_s, spent},
+                            {u"unpriced"_s, double(stats.unpriced)},
+                            {u"notPrices"_s, notPrices},
+                            {u"notPriceCount"_s, double(stats.notPriceCount)}};
+
+    QJsonArray years;
+    for (const YearTally& year : stats.purchasesPerYear)
+        years.append(QJsonObject{{u"year"_s, year.year}, {u"dvds"_s, double(year.dvds)}});
+
+    QJsonArray borrowers;
+    for (const BorrowerLoans& borrower : stats.borrowers)
+        borrowers.append(QJsonObject{{u"name"_s, borrower.name},
+                                     {u"loans"_s, double(borrower.loans)},
+                                     {u"out"_s, double(borrower.out)}});
+
+    const QJsonObject root{
+        {u"totals"_s, totals},
+        {u"money"_s, money},
+        {u"purchasesPerYear"_s, years},
+        {u"purchasesWithoutYear"_s, double(stats.purchasesWithoutYear)},
+        {u"genres"_s, topJson(stats.genres)},
+        {u"studios"_s, topJson(stats.topStudios)},
+        {u"stores"_s, topJson(stats.topStores)},
+        {u"stars"_s, topJson(stats.stars)},
+        {u"directors"_s, topJson(stats.directors)},
+        {u"borrowers"_s, borrowers},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+} // namespace reports
