@@ -97,5 +97,6 @@ QList<Command> reportCommands();  // report_commands.cpp
 QList<Command> pdfCommands();     // pdf_commands.cpp
 QList<Command> importCommands();  // import_commands.cpp
 QList<Command> csvCommands();     // csv_commands.cpp
+QList<Command> statsCommands();   // stats_commands.cpp
 
 } // namespace tool

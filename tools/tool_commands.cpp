@@ -80,8 +80,8 @@ void CatalogTurn::write(const catalog::DataSet& set, catalog::Backup backup, boo
 namespace {
 
 const QList<Command>& commands() {
-    static const QList<Command> all =
-        catalogCommands() + reportCommands() + pdfCommands() + importCommands() + csvCommands();
+    static const QList<Command> all = catalogCommands() + reportCommands() + pdfCommands() +
+                                      importCommands() + csvCommands() + statsCommands();
     return all;
 }
 
