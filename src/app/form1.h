@@ -41,6 +41,7 @@ class QToolButton;
 class DataTableModel;
 class ReportTableModel;
 class ReportSortModel;
+class StatisticsWindow;
 
 class Form1 final : public QMainWindow {
     Q_OBJECT
@@ -351,6 +352,12 @@ public:
     void buildCountBox();
     void menuItem13_Click(); // Count Wizard
     void button20_Click();   // Count
+
+    // --- Statistics window: figures and charts over the whole collection, beside the views ---
+    QAction* menuItemStatistics = nullptr;        // Collection → Statistics…
+    StatisticsWindow* statisticsWindow = nullptr; // made at the first use, hidden when closed
+    void buildStatisticsCommand();
+    void showStatistics();
 
     // --- About view (panel14) and help ---
     QWidget* panel14 = nullptr;

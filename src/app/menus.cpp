@@ -77,6 +77,7 @@ void Form1::buildMenus() {
                                                {&menuItem17, u"menuItem17", u"Delete DVD",
                                                 QKeySequence(Qt::Key_F4), &Form1::button7_Click}});
     buildUndoActions();
+    buildStatisticsCommand();
     reportMenu = addMenu(
         u"Report"_s,
         {{&menuItem11, u"menuItem11", u"Report Wizard", QKeySequence(Qt::Key_F5),
