@@ -23,19 +23,80 @@ namespace {
 constexpr int kFirstYear = 1800;
 constexpr int kLastYear = 2199;
 
-// A field's trimmed texts and how many records hold each, exactly as typed. The views point
-// into the catalog's rows, which outlive the pass; only distinct texts are ever copied.
-struct FieldCounts {
-    QHash<QStringView, qsizetype> texts;
+// Most texts have no white space at either end: those are taken as they are, without a call.
+QStringView trimmedText(QStringView text) {
+    if (!text.isEmpty() && !text.front().isSpace() && !text.back().isSpace())
+        return text;
+    return text.trimmed();
+}
+
+// A field's trimmed texts and how many records hold each, exactly as typed: an open-addressing
+// table that keeps each text's hash beside it, so a probe compares characters only when the
+// hashes agree, and a copy of each distinct text, so those comparisons stay in a few cache
+// lines instead of reaching into rows far away. The toolkit's hash table compared every
+// probed key's characters and took half of the pass at 1M records.
+class FieldCounts {
+public:
     qsizetype blank = 0;
 
     void add(QStringView text) {
-        text = text.trimmed();
-        if (text.isEmpty())
+        text = trimmedText(text);
+        if (text.isEmpty()) {
             ++blank;
-        else
-            ++texts[text];
+            return;
+        }
+        const size_t hash = qHash(text, 0);
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.count == 0) {
+                m_copies.append(text.toString());
+                slot = {hash, 1, QStringView(m_copies.last())};
+                ++m_used;
+                return;
+            }
+            if (slot.hash == hash && slot.text == text) {
+                ++slot.count;
+                return;
+            }
+        }
     }
+
+    // Each distinct text once, with its count.
+    template <typename Visit> void forEach(Visit visit) const {
+        for (const Slot& slot : m_slots) {
+            if (slot.count > 0)
+                visit(slot.text, slot.count);
+        }
+    }
+    qsizetype distinct() const { return qsizetype(m_used); }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        qsizetype count = 0; // 0: a free slot
+        QStringView text;
+    };
+
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.count == 0)
+                continue;
+            size_t at = slot.hash & mask;
+            while (m_slots[at].count != 0)
+                at = (at + 1) & mask;
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+    QList<QString> m_copies; // the texts of the slots; their characters stay put as it grows
 };
 
 // Most first; equal counts in the culture's order, then by code point so the order is total.
@@ -51,23 +112,23 @@ struct MostFirst {
 
 // The texts told apart as the count wizard tells them, each shown in its most frequent
 // spelling.
-QList<Tally> valuesOf(const QHash<QStringView, qsizetype>& texts, const QLocale& locale) {
+QList<Tally> valuesOf(const FieldCounts& texts, const QLocale& locale) {
     struct Value {
         QString shown;
         qsizetype shownCount = 0;
         qsizetype count = 0;
     };
     QHash<QString, Value> values;
-    values.reserve(texts.size());
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-        Value& value = values[catalog::cultureUpper(it.key(), locale)];
-        value.count += it.value();
-        if (it.value() > value.shownCount ||
-            (it.value() == value.shownCount && it.key() < QStringView(value.shown))) {
-            value.shown = it.key().toString();
-            value.shownCount = it.value();
+    values.reserve(texts.distinct());
+    texts.forEach([&](QStringView text, qsizetype count) {
+        Value& value = values[catalog::cultureUpper(text, locale)];
+        value.count += count;
+        if (count > value.shownCount ||
+            (count == value.shownCount && text < QStringView(value.shown))) {
+            value.shown = text.toString();
+            value.shownCount = count;
         }
-    }
+    });
     QList<Tally> tallies;
     tallies.reserve(values.size());
     for (const Value& value : std::as_const(values))
@@ -78,7 +139,7 @@ QList<Tally> valuesOf(const QHash<QStringView, qsizetype>& texts, const QLocale&
 TopValues topValues(const FieldCounts& field, const StatsOptions& options,
                     const catalog::CultureCollation& collation) {
     TopValues top;
-    QList<Tally> values = valuesOf(field.texts, options.locale);
+    QList<Tally> values = valuesOf(field, options.locale);
     top.distinct = values.size();
     top.blank = field.blank;
     const qsizetype shown = std::min(options.topCount, values.size());
@@ -95,15 +156,15 @@ QList<BorrowerLoans> borrowersOf(const catalog::DataTable& loans, const StatsOpt
     FieldCounts names;
     QHash<QStringView, qsizetype> out;
     for (const catalog::DataRow& loan : loans.rows()) {
-        const QStringView name = loan.view(catalog::LoanName).trimmed();
+        const QStringView name = trimmedText(loan.view(catalog::LoanName));
         names.add(name);
         if (loan.view(catalog::LoanReturned) == catalog::kStillOut)
             ++out[name];
     }
     // A loan without a name is counted under the blank name, so the loans add up.
+    QList<Tally> people = valuesOf(names, options.locale);
     if (names.blank > 0)
-        names.texts.insert(QStringView(), names.blank);
-    QList<Tally> people = valuesOf(names.texts, options.locale);
+        people.append({QString(), names.blank});
     std::sort(people.begin(), people.end(), MostFirst{collation});
     QHash<QString, qsizetype> outByPerson;
     for (auto it = out.cbegin(); it != out.cend(); ++it)
@@ -147,16 +208,25 @@ CollectionStats collectionStats(const catalog::DataSet& catalog, const StatsOpti
     const DataTable& books = catalog.table(kBooks);
     stats.dvds = books.rowCount();
     FieldCounts genres, studios, stores, stars, directors;
-    QHash<QStringView, qsizetype> notPrices;
+    FieldCounts notPrices;
     std::array<qsizetype, kLastYear - kFirstYear + 1> years{};
-    for (const DataRow& record : books.rows()) {
+    // Read ahead, as the table's own scans do: the pass waits on memory more than it computes.
+    constexpr qsizetype kAhead = 8;
+    const auto end = books.rows().end();
+    auto ahead = books.rows().begin() + std::min(kAhead, books.rowCount());
+    for (auto it = books.rows().begin(); it != end; ++it) {
+        if (ahead != end) {
+            __builtin_prefetch(ahead->storage());
+            ++ahead;
+        }
+        const DataRow& record = *it;
         genres.add(record.view(BookGenre));
         studios.add(record.view(BookStudio));
         stores.add(record.view(BookStore));
         stars.add(record.view(BookStar));
         directors.add(record.view(BookDirector));
 
-        const QStringView price = record.view(BookPrice).trimmed();
+        const QStringView price = trimmedText(record.view(BookPrice));
         if (price.isEmpty()) {
             ++stats.unpriced;
         } else if (const std::optional<Price> read = prices.read(price)) {
@@ -168,14 +238,14 @@ CollectionStats collectionStats(const catalog::DataSet& catalog, const StatsOpti
             spending->hundredths += read->hundredths;
             ++spending->dvds;
         } else {
-            ++notPrices[price];
+            notPrices.add(price);
             ++stats.notPriceCount;
         }
 
         const QStringView bought = record.view(BookPurchaseDate);
         if (const std::optional<int> year = yearOfDate(bought))
             ++years[size_t(*year - kFirstYear)];
-        else if (!bought.trimmed().isEmpty())
+        else if (!trimmedText(bought).isEmpty())
             ++stats.purchasesWithoutYear;
     }
 
@@ -190,8 +260,9 @@ CollectionStats collectionStats(const catalog::DataSet& catalog, const StatsOpti
     std::sort(stats.spent.begin(), stats.spent.end(), [](const Spending& a, const Spending& b) {
         return a.dvds != b.dvds ? a.dvds > b.dvds : a.currency < b.currency;
     });
-    for (auto it = notPrices.cbegin(); it != notPrices.cend(); ++it)
-        stats.notPrices.append({it.key().toString(), it.value()});
+    notPrices.forEach([&stats](QStringView text, qsizetype count) {
+        stats.notPrices.append({text.toString(), count});
+    });
     std::sort(stats.notPrices.begin(), stats.notPrices.end(), MostFirst{collation});
     for (size_t i = 0; i < years.size(); ++i) {
         if (years[i] > 0)

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/price_reading.h"
 
-#include <QList>
-
 #include <algorithm>
 #include <array>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -133,8 +132,12 @@ std::optional<QString> PriceReader::currencyOf(QStringView token) const {
 // and not the culture's decimal point, group thousands; a last separator of another kind than
 // those before it, or one before one or two digits, is the decimal point.
 std::optional<qint64> PriceReader::amountOf(QStringView number) const {
-    QList<qsizetype> groups; // digits in each run between separators
-    QList<char> separators;
+    // A price has few separators; more than these is no price. Fixed room: no allocation in a
+    // pass over a million prices.
+    constexpr qsizetype kMostSeparators = 7;
+    std::array<qsizetype, kMostSeparators + 1> groupRoom{}; // digits in each run
+    std::array<char, kMostSeparators> separatorRoom{};
+    qsizetype separatorCount = 0;
     qsizetype run = 0;
     for (const QChar c : number) {
         if (isDigit(c)) {
@@ -142,18 +145,21 @@ std::optional<qint64> PriceReader::amountOf(QStringView number) const {
             continue;
         }
         const char kind = separatorKind(c);
-        if (!kind || run == 0)
+        if (!kind || run == 0 || separatorCount == kMostSeparators)
             return std::nullopt;
-        groups.append(run);
-        separators.append(kind);
+        groupRoom[size_t(separatorCount)] = run;
+        separatorRoom[size_t(separatorCount)] = kind;
+        ++separatorCount;
         run = 0;
     }
-    groups.append(run);
+    groupRoom[size_t(separatorCount)] = run;
+    const std::span<const qsizetype> groups(groupRoom.data(), size_t(separatorCount + 1));
+    std::span<const char> separators(separatorRoom.data(), size_t(separatorCount));
 
-    qsizetype integerGroups = groups.size();
-    if (!separators.isEmpty()) {
-        const char lastSeparator = separators.last();
-        const qsizetype trailing = groups.last();
+    qsizetype integerGroups = qsizetype(groups.size());
+    if (!separators.empty()) {
+        const char lastSeparator = separators.back();
+        const qsizetype trailing = groups.back();
         const bool usedBefore = std::find(separators.begin(), separators.end() - 1,
                                           lastSeparator) != separators.end() - 1;
         const bool canBeDecimal = lastSeparator == '.' || lastSeparator == ',';
@@ -167,18 +173,18 @@ std::optional<qint64> PriceReader::amountOf(QStringView number) const {
         if (decimal) {
             if (trailing > 2)
                 return std::nullopt;
-            integerGroups = groups.size() - 1;
-            separators.removeLast();
+            integerGroups = qsizetype(groups.size()) - 1;
+            separators = separators.first(separators.size() - 1);
         }
         // What is left groups thousands: one kind of separator, threes after the first group.
         for (const char kind : separators) {
-            if (kind != separators.first())
+            if (kind != separators.front())
                 return std::nullopt;
         }
-        if (!separators.isEmpty() && groups.first() > 3)
+        if (!separators.empty() && groups.front() > 3)
             return std::nullopt;
         for (qsizetype i = 1; i < integerGroups; ++i) {
-            if (groups[i] != 3)
+            if (groups[size_t(i)] != 3)
                 return std::nullopt;
         }
     }
