@@ -177,6 +177,42 @@ QList<BorrowerLoans> borrowersOf(const catalog::DataTable& loans, const StatsOpt
     return borrowers;
 }
 
+// One record's price: summed under its currency, counted as missing, or kept as no price.
+void addPrice(CollectionStats& stats, FieldCounts& notPrices, const std::optional<Price>& read,
+              QStringView typed) {
+    if (read) {
+        auto spending =
+            std::find_if(stats.spent.begin(), stats.spent.end(),
+                         [&](const Spending& s) { return s.currency == read->currency; });
+        if (spending == stats.spent.end())
+            spending = stats.spent.insert(stats.spent.end(), Spending{read->currency, 0, 0});
+        spending->hundredths += read->hundredths;
+        ++spending->dvds;
+        return;
+    }
+    const QStringView text = trimmedText(typed);
+    if (text.isEmpty()) {
+        ++stats.unpriced;
+        return;
+    }
+    notPrices.add(text);
+    ++stats.notPriceCount;
+}
+
+void countLoans(CollectionStats& stats, const catalog::DataTable& loans,
+                const StatsOptions& options) {
+    stats.loans = loans.rowCount();
+    if (options.isOverdue)
+        stats.overdue = 0;
+    for (const catalog::DataRow& loan : loans.rows()) {
+        if (loan.view(catalog::LoanReturned) != catalog::kStillOut)
+            continue;
+        ++stats.loansOut;
+        if (options.isOverdue && options.isOverdue(loan))
+            ++*stats.overdue;
+    }
+}
+
 } // namespace
 
 std::optional<int> yearOfDate(QStringView date) {
@@ -226,21 +262,7 @@ CollectionStats collectionStats(const catalog::DataSet& catalog, const StatsOpti
         stars.add(record.view(BookStar));
         directors.add(record.view(BookDirector));
 
-        const QStringView price = trimmedText(record.view(BookPrice));
-        if (price.isEmpty()) {
-            ++stats.unpriced;
-        } else if (const std::optional<Price> read = prices.read(price)) {
-            auto spending =
-                std::find_if(stats.spent.begin(), stats.spent.end(),
-                             [&](const Spending& s) { return s.currency == read->currency; });
-            if (spending == stats.spent.end())
-                spending = stats.spent.insert(stats.spent.end(), Spending{read->currency, 0, 0});
-            spending->hundredths += read->hundredths;
-            ++spending->dvds;
-        } else {
-            notPrices.add(price);
-            ++stats.notPriceCount;
-        }
+        addPrice(stats, notPrices, prices.read(record.view(BookPrice)), record.view(BookPrice));
 
         const QStringView bought = record.view(BookPurchaseDate);
         if (const std::optional<int> year = yearOfDate(bought))
@@ -273,18 +295,8 @@ CollectionStats collectionStats(const catalog::DataSet& catalog, const StatsOpti
         if (!review.view(RatingReview).trimmed().isEmpty())
             ++stats.reviews;
     }
-    const DataTable& loans = catalog.table(kLoanedTo);
-    stats.loans = loans.rowCount();
-    if (options.isOverdue)
-        stats.overdue = 0;
-    for (const DataRow& loan : loans.rows()) {
-        if (loan.view(LoanReturned) != kStillOut)
-            continue;
-        ++stats.loansOut;
-        if (options.isOverdue && options.isOverdue(loan))
-            ++*stats.overdue;
-    }
-    stats.borrowers = borrowersOf(loans, options, collation);
+    countLoans(stats, catalog.table(kLoanedTo), options);
+    stats.borrowers = borrowersOf(catalog.table(kLoanedTo), options, collation);
     return stats;
 }
 

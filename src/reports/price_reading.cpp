@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -128,16 +127,19 @@ std::optional<QString> PriceReader::currencyOf(QStringView token) const {
     return std::nullopt;
 }
 
-// Digits and separators. Separators of one kind used more than once, or before three digits
-// and not the culture's decimal point, group thousands; a last separator of another kind than
-// those before it, or one before one or two digits, is the decimal point.
-std::optional<qint64> PriceReader::amountOf(QStringView number) const {
-    // A price has few separators; more than these is no price. Fixed room: no allocation in a
-    // pass over a million prices.
-    constexpr qsizetype kMostSeparators = 7;
-    std::array<qsizetype, kMostSeparators + 1> groupRoom{}; // digits in each run
-    std::array<char, kMostSeparators> separatorRoom{};
+namespace {
+
+// A number's runs of digits and the separators between them. A price has few separators; more
+// than these is no price. Fixed room: no allocation in a pass over a million prices.
+struct NumberShape {
+    static constexpr qsizetype kMostSeparators = 7;
+    std::array<qsizetype, kMostSeparators + 1> groups{}; // digits in each run
+    std::array<char, kMostSeparators> separators{};
     qsizetype separatorCount = 0;
+};
+
+std::optional<NumberShape> shapeOf(QStringView number) {
+    NumberShape shape;
     qsizetype run = 0;
     for (const QChar c : number) {
         if (isDigit(c)) {
@@ -145,72 +147,88 @@ std::optional<qint64> PriceReader::amountOf(QStringView number) const {
             continue;
         }
         const char kind = separatorKind(c);
-        if (!kind || run == 0 || separatorCount == kMostSeparators)
+        if (!kind || run == 0 || shape.separatorCount == NumberShape::kMostSeparators)
             return std::nullopt;
-        groupRoom[size_t(separatorCount)] = run;
-        separatorRoom[size_t(separatorCount)] = kind;
-        ++separatorCount;
+        shape.groups[size_t(shape.separatorCount)] = run;
+        shape.separators[size_t(shape.separatorCount)] = kind;
+        ++shape.separatorCount;
         run = 0;
     }
-    groupRoom[size_t(separatorCount)] = run;
-    const std::span<const qsizetype> groups(groupRoom.data(), size_t(separatorCount + 1));
-    std::span<const char> separators(separatorRoom.data(), size_t(separatorCount));
+    shape.groups[size_t(shape.separatorCount)] = run;
+    return shape;
+}
 
-    qsizetype integerGroups = qsizetype(groups.size());
-    if (!separators.empty()) {
-        const char lastSeparator = separators.back();
-        const qsizetype trailing = groups.back();
-        const bool usedBefore = std::find(separators.begin(), separators.end() - 1,
-                                          lastSeparator) != separators.end() - 1;
-        const bool canBeDecimal = lastSeparator == '.' || lastSeparator == ',';
-        bool decimal = false;
-        if (canBeDecimal && !usedBefore) {
-            if (separators.size() > 1 || trailing < 3)
-                decimal = true;
-            else if (trailing == 3 && m_decimalPoint == QChar(QLatin1Char(lastSeparator)))
-                return std::nullopt; // three decimals, or thousands the culture would not write
-        }
-        if (decimal) {
-            if (trailing > 2)
-                return std::nullopt;
-            integerGroups = qsizetype(groups.size()) - 1;
-            separators = separators.first(separators.size() - 1);
-        }
-        // What is left groups thousands: one kind of separator, threes after the first group.
-        for (const char kind : separators) {
-            if (kind != separators.front())
-                return std::nullopt;
-        }
-        if (!separators.empty() && groups.front() > 3)
-            return std::nullopt;
-        for (qsizetype i = 1; i < integerGroups; ++i) {
-            if (groups[size_t(i)] != 3)
-                return std::nullopt;
-        }
+// Whether the first `count` separators group thousands: one kind of separator, and threes
+// after a first group of one to three digits.
+bool groupsThousands(const NumberShape& shape, qsizetype count) {
+    if (count == 0)
+        return true;
+    if (shape.groups[0] > 3)
+        return false;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (shape.separators[size_t(i)] != shape.separators[0])
+            return false;
+        if (i > 0 && shape.groups[size_t(i)] != 3)
+            return false;
     }
+    return shape.groups[size_t(count)] == 3;
+}
+
+// The number's digits as hundredths, the first `integerGroups` runs being whole units.
+std::optional<qint64> hundredthsOf(QStringView number, qsizetype integerGroups) {
     qint64 units = 0;
     qint64 cents = 0;
     qsizetype digitsSeen = 0;
     qsizetype group = 0;
-    qsizetype inGroup = 0;
+    qint64 centWeight = 10;
     for (const QChar c : number) {
         if (!isDigit(c)) {
             ++group;
-            inGroup = 0;
             continue;
         }
         const int digit = c.unicode() - u'0';
-        if (group < integerGroups) {
-            // Beyond 15 digits a price is no price: the sum must not overflow.
-            if (++digitsSeen > 15)
-                return std::nullopt;
-            units = units * 10 + digit;
+        if (group >= integerGroups) {
+            cents += digit * centWeight;
+            centWeight = 1;
+        } else if (++digitsSeen > 15) {
+            return std::nullopt; // beyond 15 digits a price is no price: sums must not overflow
         } else {
-            cents += digit * (inGroup == 0 ? 10 : 1);
-            ++inGroup;
+            units = units * 10 + digit;
         }
     }
     return units * 100 + cents;
+}
+
+} // namespace
+
+// Separators of one kind used more than once, or before three digits and not the culture's
+// decimal point, group thousands; a last separator of another kind than those before it, or
+// one before one or two digits, is the decimal point.
+std::optional<qint64> PriceReader::amountOf(QStringView number) const {
+    const std::optional<NumberShape> shape = shapeOf(number);
+    if (!shape)
+        return std::nullopt;
+    const qsizetype count = shape->separatorCount;
+    if (count == 0)
+        return hundredthsOf(number, 1);
+    const char last = shape->separators[size_t(count - 1)];
+    const qsizetype trailing = shape->groups[size_t(count)];
+    const bool usedBefore =
+        std::find(shape->separators.begin(), shape->separators.begin() + (count - 1), last) !=
+        shape->separators.begin() + (count - 1);
+    const bool decimal = (last == '.' || last == ',') && !usedBefore && (count > 1 || trailing < 3);
+    if (decimal) {
+        if (trailing > 2 || !groupsThousands(*shape, count - 1))
+            return std::nullopt;
+        return hundredthsOf(number, count);
+    }
+    // A lone point or comma before three digits that is the culture's decimal point: three
+    // decimals, or thousands the culture would not write.
+    if (count == 1 && m_decimalPoint == QChar(QLatin1Char(last)))
+        return std::nullopt;
+    if (!groupsThousands(*shape, count))
+        return std::nullopt;
+    return hundredthsOf(number, count + 1);
 }
 
 QString plainAmount(qint64 hundredths) {
