@@ -8,6 +8,9 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang-format clang-tidy
     qt6-base-dev qt6-svg-dev libqt6svg6
+    # the statistics window's charts; Qt Charts' CMake files need Qt OpenGL's, which its
+    # package does not bring
+    qt6-charts-dev libqt6opengl6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libicu-dev libxml2-dev libzip-dev libical-dev
     libxml2-utils poppler-utils

@@ -111,5 +111,6 @@ QList<Command> csvCommands();     // csv_commands.cpp
 QList<Command> loanCommands();    // loan_commands.cpp
 QList<Command> findCommands();    // find_commands.cpp
 QList<Command> htmlCommands();    // html_commands.cpp
+QList<Command> statsCommands();   // stats_commands.cpp
 
 } // namespace tool

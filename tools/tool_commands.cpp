@@ -82,7 +82,7 @@ namespace {
 const QList<Command>& commands() {
     static const QList<Command> all = catalogCommands() + reportCommands() + pdfCommands() +
                                       importCommands() + csvCommands() + loanCommands() +
-                                      findCommands() + htmlCommands();
+                                      findCommands() + htmlCommands() + statsCommands();
     return all;
 }
 

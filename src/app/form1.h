@@ -46,6 +46,7 @@ class ReportTableModel;
 class ReportSortModel;
 class FindResultsModel;
 class QTimer;
+class StatisticsWindow;
 
 class Form1 final : public QMainWindow {
     Q_OBJECT
@@ -397,6 +398,12 @@ public:
     void buildCountBox();
     void menuItem13_Click(); // Count Wizard
     void button20_Click();   // Count
+
+    // --- Statistics window: figures and charts over the whole collection, beside the views ---
+    QAction* menuItemStatistics = nullptr;        // Collection → Statistics…
+    StatisticsWindow* statisticsWindow = nullptr; // made at the first use, hidden when closed
+    void buildStatisticsCommand();
+    void showStatistics();
 
     // --- About view (panel14) and help ---
     QWidget* panel14 = nullptr;

@@ -84,6 +84,7 @@ void Form1::buildMenus() {
           &Form1::button7_Click},
          {&findAction, u"findAction", u"Find...", Qt::CTRL | Qt::Key_F, &Form1::openFindPanel}});
     buildUndoActions();
+    buildStatisticsCommand();
     reportMenu = addMenu(
         u"Report"_s,
         {{&menuItem11, u"menuItem11", u"Report Wizard", QKeySequence(Qt::Key_F5),

@@ -39,6 +39,8 @@ TEST_F(FormTest, MenuBarHasSixMenusWithTheirItemsAndKeys) {
         {1, u"", u"", u""}, // a separator
         {1, u"undoAction", u"Undo", u"Ctrl+Z"},
         {1, u"redoAction", u"Redo", u"Ctrl+Shift+Z"},
+        {1, u"", u"", u""},
+        {1, u"menuItemStatistics", u"Statistics…", u""},
         {2, u"menuItem11", u"Report Wizard", u"F5"},
         {2, u"menuItem24", u"Load Report", u""},
         {2, u"menuItem25", u"Loan Out Report", u""},

@@ -232,6 +232,7 @@ TEST_F(Install, BashCompletesCommandsOptionsAndFields) {
         {{u"report"_s, u"a.dvd"_s, u"o.xml"_s, u"--filter"_s, u"Gen"_s}, u"Genre=\n"_s},
         {{u"csv"_s, u"a.dvd"_s, u"o.csv"_s, u"--table"_s, u"Lo"_s}, u"Loaned\\ to\n"_s},
         {{u"fields"_s, u"ta"_s}, u"tables\n"_s},
+        {{u"stats"_s, u"a.dvd"_s, u"--j"_s}, u"--json\n"_s},
         {{u"import"_s, u"v.tc"_s, u"a.dvd"_s, u"--mode"_s, u"me"_s}, u"merge\n"_s},
         {{u"import"_s, u"f.csv"_s, u"a.dvd"_s, u"--map"_s, u"Notes=Genre"_s},
          u"Notes=Genre\nNotes=Genre\\ +\\ Subgenre\n"_s},
