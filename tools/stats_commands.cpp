@@ -4,6 +4,7 @@
 #include "tool_command.h"
 
 #include "catalog/catalog_schema.h"
+#include "loans/loan_terms.h"
 #include "reports/collection_stats.h"
 
 using namespace Qt::StringLiterals;
@@ -16,8 +17,10 @@ void runStats(const QStringList& args, std::FILE* out) {
     const bool json = args.size() == 2 && args[1] == u"--json";
     if (args.size() != 1 && !json)
         throw UsageError();
-    const reports::CollectionStats stats =
-        reports::collectionStats(catalog::readCatalogFile(args[0]));
+    const catalog::DataSet catalog = catalog::readCatalogFile(args[0]);
+    reports::StatsOptions options;
+    options.isOverdue = loans::overdueTest(catalog, QDate::currentDate());
+    const reports::CollectionStats stats = reports::collectionStats(catalog, options);
     Output output(kStandardOutput.toString(), out);
     output.write(json ? reports::statsJson(stats) : reports::statsText(stats).toUtf8());
     output.finish();

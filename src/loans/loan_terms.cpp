@@ -217,3 +217,24 @@ QList<Borrower> earlierBorrowers(const catalog::DataTable& loans, const QLocale&
 }
 
 } // namespace loans
+
+namespace loans {
+
+std::function<bool(const catalog::DataRow& loan)> overdueTest(const catalog::DataSet& catalog,
+                                                              QDate today) {
+    if (catalog.findTable(kLoanTerms) < 0)
+        return {};
+    const auto keyOf = [](const catalog::DataRow& loan) -> QString {
+        return loan.text(catalog::LoanName) + QChar(0) + loan.text(catalog::LoanId) + QChar(0) +
+               loan.text(catalog::LoanDate);
+    };
+    QSet<QString> late;
+    const catalog::DataTable& loaned = catalog.table(catalog::kLoanedTo);
+    for (const OverdueLoan& loan : overdueLoans(catalog, today))
+        late.insert(keyOf(loaned.row(loan.loan)));
+    return [late = std::move(late), keyOf](const catalog::DataRow& loan) {
+        return !late.isEmpty() && late.contains(keyOf(loan));
+    };
+}
+
+} // namespace loans

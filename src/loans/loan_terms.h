@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace loans {
@@ -60,6 +61,11 @@ struct OverdueLoan {
 // The open loans whose due date lies before `today`, the latest first (then in table order).
 // A loan due today is not late; a due date that is no date is never late.
 QList<OverdueLoan> overdueLoans(const catalog::DataSet& catalog, QDate today);
+// Whether a row of the catalog's "Loaned to" is one of its overdue loans on `today`: a test
+// made once, for counting, that compares the row's name, ID and loan date. No test (an empty
+// function) for a catalog that keeps no due dates, where nothing can be overdue.
+std::function<bool(const catalog::DataRow& loan)> overdueTest(const catalog::DataSet& catalog,
+                                                              QDate today);
 
 // "3 DVDs are overdue — Jonas Petersen, Zoë Müller-Lüdenscheidt": how many, and who has them,
 // latest first, each name once; empty when nothing is overdue.

@@ -122,6 +122,24 @@ TEST(LoanTerms, OverdueOnAGivenDay) {
         u"3 DVDs are overdue \u2014 Jonas Petersen, Zo\u00eb M\u00fcller-L\u00fcdenscheidt"_s);
 }
 
+// The statistics count overdue loans with the test made once: the same loans as the list, and
+// no test at all for a catalog that keeps no due dates.
+TEST(LoanTerms, OverdueTestAgreesWithTheList) {
+    const DataSet set = termsCatalog();
+    for (const QDate today : {QDate(2024, 3, 1), kToday, QDate(2024, 3, 31)}) {
+        const auto isOverdue = overdueTest(set, today);
+        ASSERT_TRUE(isOverdue);
+        qsizetype counted = 0;
+        for (const DataRow& loan : set.table(kLoanedTo).rows())
+            counted += isOverdue(loan) ? 1 : 0;
+        EXPECT_EQ(counted, overdueLoans(set, today).size()) << today.day();
+    }
+    DataSet untermed = newCatalog();
+    addRecord(untermed, u"Alien"_s, u"A1"_s);
+    addLoan(untermed, u"Ann"_s, u"A1"_s, stamp(QDate(2024, 1, 1)));
+    EXPECT_FALSE(overdueTest(untermed, kToday));
+}
+
 TEST(LoanTerms, StatusSentences) {
     const struct {
         std::optional<LoanTerms> terms;

@@ -4,6 +4,7 @@
 
 #include "app/form1.h"
 #include "app/reports/statistics_window.h"
+#include "loans/loan_terms.h"
 #include "reports/collection_stats.h"
 
 #include <QMenu>
@@ -23,7 +24,9 @@ void Form1::buildStatisticsCommand() {
 void Form1::showStatistics() {
     if (!statisticsWindow)
         statisticsWindow = new StatisticsWindow(desktop(), this);
-    statisticsWindow->showStats(reports::collectionStats(books));
+    reports::StatsOptions options;
+    options.isOverdue = loans::overdueTest(books, desktop().now().date());
+    statisticsWindow->showStats(reports::collectionStats(books, options));
     statisticsWindow->show();
     statisticsWindow->raise();
     statisticsWindow->activateWindow();
