@@ -165,15 +165,24 @@ private:
 
     // The parser's calls. Nothing may be thrown through the parser: what a handler throws is
     // kept, the parser is stopped, and read() throws it once the parser has returned.
+    //
+    // The events of elements and text come for every cell, so each is flattened: every handler
+    // it calls is folded into it, as the compiler did on its own while the reader was one file
+    // and its handlers were local to it. The handlers they call are declared inline (only
+    // dataset_xml_rows.cpp defines and calls them), since the code is position independent
+    // and a function that is not inline might be interposed, and so is never folded. Split
+    // across the two files without this, an open took 6 % more instructions.
     template <typename Handle> static void guarded(void* context, Handle handle);
     static int readInput(void* context, char* buffer, int size);
-    static void onStart(void* context, const xmlChar* localName, const xmlChar* prefix,
-                        const xmlChar* namespaceUri, int namespaceCount, const xmlChar** namespaces,
-                        int attributeCount, int defaultedCount, const xmlChar** attributes);
-    static void onEnd(void* context, const xmlChar* localName, const xmlChar* prefix,
-                      const xmlChar* namespaceUri);
-    static void onText(void* context, const xmlChar* text, int length);
-    static void onCdata(void* context, const xmlChar* text, int length);
+    [[gnu::flatten]] static void onStart(void* context, const xmlChar* localName,
+                                         const xmlChar* prefix, const xmlChar* namespaceUri,
+                                         int namespaceCount, const xmlChar** namespaces,
+                                         int attributeCount, int defaultedCount,
+                                         const xmlChar** attributes);
+    [[gnu::flatten]] static void onEnd(void* context, const xmlChar* localName,
+                                       const xmlChar* prefix, const xmlChar* namespaceUri);
+    [[gnu::flatten]] static void onText(void* context, const xmlChar* text, int length);
+    [[gnu::flatten]] static void onCdata(void* context, const xmlChar* text, int length);
     static void onReference(void* context, const xmlChar* name);
     static void onEntityDeclaration(void* context, const xmlChar* name, int type,
                                     const xmlChar* publicId, const xmlChar* systemId,
@@ -183,16 +192,18 @@ private:
     static void onComment(void* context, const xmlChar* text);
     static void onInstruction(void* context, const xmlChar* target, const xmlChar* data);
 
-    void startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
-    void endElement();
+    inline void startElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
+    inline void endElement();
     void schemaRead();
     void requireNothingAfterDocument();
-    // The rows part, as the component reads it (see the section on rows).
-    void startRowsElement(ParserName name, const xmlChar* namespaceUri, Attributes attributes);
-    void startOuterElement(ParserName name, const xmlChar* namespaceUri, bool preserve);
-    bool admitsCell(qsizetype column, ParserName name, const xmlChar* namespaceUri);
+    // The rows part, as the component reads it (see the section on rows); inline, to be folded
+    // into the events.
+    inline void startRowsElement(ParserName name, const xmlChar* namespaceUri,
+                                 Attributes attributes);
+    inline void startOuterElement(ParserName name, const xmlChar* namespaceUri, bool preserve);
+    inline bool admitsCell(qsizetype column, ParserName name, const xmlChar* namespaceUri);
     void checkInnerRow(qsizetype table, ParserName name, const xmlChar* namespaceUri) const;
-    void endRowsElement();
+    inline void endRowsElement();
     // Most elements have no attributes: those are decided here, without a call.
     bool preserves(Attributes attributes, bool inherited, bool& nil) const {
         return attributes.count == 0 ? inherited : markAttributes(attributes, inherited, nil);
@@ -200,15 +211,15 @@ private:
     bool markAttributes(Attributes attributes, bool inherited, bool& nil) const;
     void skip(ParserName name);
     void checkSkipped(ParserName name);
-    void requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const;
+    inline void requireNoNamespace(ParserName name, const xmlChar* namespaceUri) const;
     QString tableName(qsizetype table) const;
     QString columnName(qsizetype column) const;
     RowBuilder& row() { return *m_builders[m_rows.size() - 1]; }
-    void startRow(qsizetype table);
-    void startCell(qsizetype column, bool nil);
-    void endCell();
-    void finishCellText();
-    void cellText(const char* text, qsizetype length, bool cdata);
+    inline void startRow(qsizetype table);
+    inline void startCell(qsizetype column, bool nil);
+    inline void endCell();
+    inline void finishCellText();
+    inline void cellText(const char* text, qsizetype length, bool cdata);
     // Called at every element's start and end: most have no text node open.
     void endTextNode() {
         if (m_nodeStart >= 0)
