@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_schema.h"
 #include "catalog/culture_collation.h"
+#include "catalog/kept_order.h"
 #include "catalog/keyed_insertion.h"
 #include "catalog_generator.h"
 #include "loans/loan_reports.h"
@@ -53,8 +54,8 @@ const catalog::DataSet& catalogOf(qsizetype records) {
 void BM_ReportAllFields(benchmark::State& state) {
     const catalog::DataSet& catalog = catalogOf(state.range(0));
     for (auto _ : state) {
-        catalog.table(catalog::kRating).forgetOrder();
-        catalog.table(catalog::kStore).forgetOrder();
+        catalog::forgetOrder(catalog.table(catalog::kRating));
+        catalog::forgetOrder(catalog.table(catalog::kStore));
         catalog::DataSet report =
             reports::buildReport(catalog, reports::availableFields(), std::nullopt, collation());
         benchmark::DoNotOptimize(report);

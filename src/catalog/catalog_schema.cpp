@@ -2,6 +2,7 @@
 #include "catalog/catalog_schema.h"
 
 #include "catalog/dataset_xml.h"
+#include "catalog/kept_order.h"
 #include "catalog/keyed_insertion.h"
 
 #include <QDir>
@@ -107,7 +108,7 @@ void keepKeyOrder(DataSet& catalog) {
             continue;
         const DataTable& table = catalog.table(found);
         if (const qsizetype column = table.findColumn(sortedKey(which).scanColumn); column >= 0)
-            table.keepOrder(column, userCollation());
+            keepOrder(table, column, userCollation());
     }
 }
 

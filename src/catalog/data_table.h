@@ -1,16 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "catalog/culture_collation.h"
 #include "catalog/row_list.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <algorithm>
-#include <optional>
+#include <memory>
 
 namespace catalog {
+
+// Something derived from a table's rows and kept beside them, such as whether they stand in
+// some order (see kept_order.h): the table tells it of every change to its rows, so that it
+// keeps up by looking at the rows changed alone. A table has one at most. It travels with
+// copies of the table, each copy getting its own clone, and is no part of the table's value.
+class RowWatcher {
+public:
+    virtual ~RowWatcher() = default;
+    virtual std::unique_ptr<RowWatcher> clone() const = 0;
+    // Row `index` is handed out to be written at once: in `column`, or with -1 in any column.
+    // Its new cells are there from the watcher's next call on.
+    virtual void writing(const RowList& rows, qsizetype index, qsizetype column) = 0;
+    // A row is about to go in at `index` (the row count for the end), and has gone in.
+    virtual void inserting(const RowList& rows, qsizetype index) = 0;
+    virtual void inserted(const RowList& rows, qsizetype index) = 0;
+    // The row at `index` is about to go, and has gone.
+    virtual void removing(const RowList& rows, qsizetype index) = 0;
+    virtual void removed(const RowList& rows, qsizetype index) = 0;
+    // Every row has gone.
+    virtual void cleared() = 0;
+
+protected:
+    RowWatcher() = default;
+    RowWatcher(const RowWatcher&) = default;
+    RowWatcher& operator=(const RowWatcher&) = default;
+};
 
 class DataTable {
 public:
@@ -35,10 +60,9 @@ public:
     // Rows, indexed from 0 in table order.
     qsizetype rowCount() const { return m_rows.size(); }
     const DataRow& row(qsizetype index) const;
-    // Writable access, to write to at once: the order the table keeps count of (see
-    // keepOrder) is counted again around this row on its next use, and what its searches kept
-    // of the rows near this one (see findTextInColumn) is forgotten, so a reference held
-    // across either may leave them stale.
+    // Writable access, to write to at once: the row watcher, if any, is told so and reads the
+    // row again on its next call, and what the searches kept of the rows near this one (see
+    // findTextInColumn) is forgotten, so a reference held across either may leave them stale.
     DataRow& row(qsizetype index);
     const RowList& rows() const { return m_rows; }
     DataRow newRow() const { return DataRow(columnCount()); }
@@ -93,21 +117,13 @@ public:
     }
     void setText(qsizetype row, qsizetype column, QStringView text);
 
-    // Whether the rows stand in order by one column under one collation, kept up to date:
-    // from keepOrder on, the table counts the neighbouring rows out of that order, and each
-    // change compares only the rows it puts side by side (a removal from rows in order, none),
-    // so the keyed look-ups can halve their search while the count is nil without ever
-    // checking the whole table. The count travels with copies of the table, as undo restores
-    // them, but is no part of the table's value.
-    //
-    // Starts the count; one pass over the rows unless it is kept for that order already.
-    void keepOrder(qsizetype column, const CultureCollation& collation) const;
-    // The same for rows the caller vouches stand in that order, as a merge in key order leaves
-    // them: no pass.
-    void keepOrderOfSortedRows(qsizetype column, const CultureCollation& collation);
-    void forgetOrder() const { m_order = {}; }
-    // Whether the rows stand in that order, if the table keeps count of it, else nothing.
-    std::optional<bool> knownInOrder(qsizetype column, const CultureCollation& collation) const;
+    // The watcher of the rows, if any. Derived from the rows, it may be given to a table its
+    // holder may only read, and it changes as its table is read.
+    RowWatcher* rowWatcher() const { return m_watcher.watcher.get(); }
+    // Gives the table `watcher` in place of the one it had (none with nullptr).
+    void setRowWatcher(std::unique_ptr<RowWatcher> watcher) const {
+        m_watcher.watcher = std::move(watcher);
+    }
 
     friend bool operator==(const DataTable& a, const DataTable& b) {
         return a.m_name == b.m_name && a.m_columns == b.m_columns && a.m_rows == b.m_rows;
@@ -115,25 +131,29 @@ public:
 
 private:
     void checkRowIndex(qsizetype index, qsizetype limit) const;
-    // Order counting (see keepOrder). Pair p is rows p - 1 and p.
-    bool pairOutOfOrder(qsizetype pair) const;
-    // Adds (or with -1 takes away) pairs [first, last] that exist to the count.
-    void countPairs(qsizetype first, qsizetype last, int sign) const;
-    // Rows handed out for writing were taken out of the count: counts them again.
-    void settleOrder() const;
+
+    // Holds the row watcher; each copy of the table gets a clone of its own.
+    struct WatcherSlot {
+        WatcherSlot() = default;
+        WatcherSlot(const WatcherSlot& other)
+            : watcher(other.watcher ? other.watcher->clone() : nullptr) {}
+        WatcherSlot(WatcherSlot&&) noexcept = default;
+        WatcherSlot& operator=(const WatcherSlot& other) {
+            if (this != &other)
+                watcher = other.watcher ? other.watcher->clone() : nullptr;
+            return *this;
+        }
+        WatcherSlot& operator=(WatcherSlot&&) noexcept = default;
+        ~WatcherSlot() = default;
+
+        std::unique_ptr<RowWatcher> watcher;
+    };
 
     QString m_name;
     QStringList m_columns;
     QHash<QString, qsizetype> m_columnIndex; // exact names, so adding and finding stay linear
     RowList m_rows;
-    struct OrderCount {
-        qsizetype column = -1; // -1: no order is kept
-        std::optional<CultureCollation> collation;
-        qsizetype outOfOrder = 0;   // pairs whose second row sorts before the first
-        QList<qsizetype> unsettled; // pairs taken out of the count while written to
-    };
-    // Derived from the rows; filled in from const look-ups.
-    mutable OrderCount m_order;
+    mutable WatcherSlot m_watcher;
 };
 
 // The look-up rule shared by tables and columns: exact, else the one case-insensitive match

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalog/keyed_insertion.h"
 
+#include "catalog/kept_order.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -33,8 +35,8 @@ namespace {
 
 // A table whose order nobody has asked about yet is checked once; from then on it keeps count.
 bool knownSorted(const DataTable& table, qsizetype column, const CultureCollation& collation) {
-    table.keepOrder(column, collation);
-    return table.knownInOrder(column, collation).value_or(false);
+    keepOrder(table, column, collation);
+    return knownInOrder(table, column, collation).value_or(false);
 }
 
 // Eight bytes of `key` from `offset` on, big-endian, zero-padded past its end. Keys hold no
@@ -235,7 +237,7 @@ void SortedBatch::finish() {
 
     // The table's rows and the new ones go back into the table in one pass.
     const RowList old = m_table.rows();
-    m_table.forgetOrder(); // the merge below vouches for it
+    forgetOrder(m_table); // the merge below vouches for it
     m_table.clearRows();
     m_table.reserveRows(old.size() + qsizetype(m_rows.size()));
     // The key of one table row at a time: the merge walks the table once, in order.
@@ -271,7 +273,7 @@ void SortedBatch::finish() {
     while (i < old.size())
         m_table.appendRow(old[i++]);
 
-    m_table.keepOrderOfSortedRows(m_scan, m_collation);
+    keepOrderOfSortedRows(m_table, m_scan, m_collation);
     m_rows.clear();
     m_keys.clear();
     m_keyBytes.clear();

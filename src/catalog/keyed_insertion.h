@@ -43,7 +43,7 @@ struct InsertionResult {
 
 // The sorted scan: walking from the first row, the position of the first row whose value in
 // `column` does not sort before `key` (the row count when every row does). While the table
-// is known to stand in order by that column (see DataTable::keepOrder; a table that does not
+// is known to stand in order by that column (see keepOrder; a table that does not
 // keep count of it yet is checked once) the same position is found by halving, so a long
 // table costs a few dozen comparisons.
 qsizetype sortedScan(const DataTable& table, qsizetype column, QStringView key,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/sorted_lookup.h"
 
+#include "catalog/kept_order.h"
 #include "catalog/keyed_insertion.h"
 
 namespace reports {
@@ -38,7 +39,7 @@ qsizetype SortedKeyLookup::find(QStringView key) {
             return *near;
     }
     const qsizetype stop = catalog::sortedScan(m_table, m_keyColumn, key, m_collation);
-    m_ordered = m_table.knownInOrder(m_keyColumn, m_collation).value_or(false);
+    m_ordered = catalog::knownInOrder(m_table, m_keyColumn, m_collation).value_or(false);
     m_lastStop = stop;
     const qsizetype found =
         stop < m_table.rowCount() && m_collation.equal(keyAt(stop), key) ? stop : -1;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalog/dataset_xml.h"
+#include "catalog/kept_order.h"
 #include "catalog/keyed_insertion.h"
 #include "test_support.h"
 
@@ -256,7 +257,7 @@ TEST(KeyedInsertion, TheTableKnowsItsOrderThroughEveryChange) {
         DataTable table(u"T"_s);
         table.addColumn(u"Key"_s);
         table.addColumn(u"Other"_s);
-        table.keepOrder(0, collation());
+        keepOrder(table, 0, collation());
         QList<std::pair<DataTable, bool>> saved;
         int seenInOrder = 0;
         for (int step = 0; step < 800; ++step) {
@@ -302,7 +303,7 @@ TEST(KeyedInsertion, TheTableKnowsItsOrderThroughEveryChange) {
                     table = saved[qsizetype(random() % std::uint32_t(saved.size()))].first;
             }
             const bool expected = inOrder(table);
-            ASSERT_EQ(table.knownInOrder(0, collation()), std::optional(expected))
+            ASSERT_EQ(knownInOrder(table, 0, collation()), std::optional(expected))
                 << "step " << step;
             seenInOrder += expected ? 1 : 0;
         }
@@ -310,14 +311,14 @@ TEST(KeyedInsertion, TheTableKnowsItsOrderThroughEveryChange) {
         EXPECT_GT(seenInOrder, 50);
         EXPECT_LT(seenInOrder, 750);
         for (const auto& [copy, expected] : saved)
-            EXPECT_EQ(copy.knownInOrder(0, collation()), std::optional(expected));
+            EXPECT_EQ(knownInOrder(copy, 0, collation()), std::optional(expected));
     }
     // An order under another collation, or by another column, is not known.
     DataTable table(u"T"_s);
     table.addColumn(u"Key"_s);
-    table.keepOrder(0, collation());
-    EXPECT_EQ(table.knownInOrder(0, CultureCollation(QLocale(u"sv_SE"_s))), std::nullopt);
-    EXPECT_EQ(table.knownInOrder(1, collation()), std::nullopt);
+    keepOrder(table, 0, collation());
+    EXPECT_EQ(knownInOrder(table, 0, CultureCollation(QLocale(u"sv_SE"_s))), std::nullopt);
+    EXPECT_EQ(knownInOrder(table, 1, collation()), std::nullopt);
 }
 
 // A catalog read from a file knows the order of its keyed tables, in order or not, whether
@@ -344,7 +345,7 @@ TEST(KeyedInsertion, AReadCatalogKnowsItsOrder) {
             const CultureCollation user;
             for (const QStringView name : {kBooks, kRating, kStore}) {
                 const bool expected = sorted || name != kBooks;
-                EXPECT_EQ(read.table(name).knownInOrder(0, user), std::optional(expected));
+                EXPECT_EQ(knownInOrder(read.table(name), 0, user), std::optional(expected));
             }
         }
     }
