@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
