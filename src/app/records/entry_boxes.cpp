@@ -60,7 +60,25 @@ const EntryBox kEntryBoxes[] = {
     {&Form1::STOREWEBSITE, kStoreTable, StoreWebsite},
 };
 
-template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+// What each kind of box holds, and how a text is put in it as typing would.
+QString textOf(const QLineEdit* box) {
+    return box->text();
+}
+QString textOf(const QComboBox* box) {
+    return box->currentText();
+}
+QString textOf(const QPlainTextEdit* box) {
+    return reviewText(box);
+}
+void putText(QLineEdit* box, const QString& text) {
+    box->setText(text);
+}
+void putText(QComboBox* box, const QString& text) {
+    box->setEditText(text);
+}
+void putText(QPlainTextEdit* box, const QString& text) {
+    setReviewText(box, text);
+}
 
 } // namespace
 
@@ -77,22 +95,11 @@ QWidget* entryWidget(const Form1& form, const EntryBox& box) {
 }
 
 QString entryText(const Form1& form, const EntryBox& box) {
-    return std::visit(
-        Overloaded{[&](QLineEdit* Form1::*line) { return (form.*line)->text(); },
-                   [&](QComboBox* Form1::*combo) { return (form.*combo)->currentText(); },
-                   [&](QPlainTextEdit* Form1::*lines) {
-                       return reviewText(form.*lines);
-                   }},
-        box.box);
+    return std::visit([&](auto member) { return textOf(form.*member); }, box.box);
 }
 
 void setEntryText(Form1& form, const EntryBox& box, const QString& text) {
-    std::visit(Overloaded{[&](QLineEdit* Form1::*line) { (form.*line)->setText(text); },
-                          [&](QComboBox* Form1::*combo) { (form.*combo)->setEditText(text); },
-                          [&](QPlainTextEdit* Form1::*lines) {
-                              setReviewText(form.*lines, text);
-                          }},
-               box.box);
+    std::visit([&](auto member) { putText(form.*member, text); }, box.box);
 }
 
 QStringList entryRow(const Form1& form, CatalogTable table) {
