@@ -180,15 +180,42 @@ QString htmlEscaped(QStringView text) {
     return escaped;
 }
 
-HtmlPage buildHtmlCatalog(const DataSet& catalog, const QStringList& fields,
-                          const CultureCollation& collation, const CoverThumbnail& covers) {
-    const DataTable& books = catalog.table(kBooks);
+namespace {
+
+// The "Books" column of each field, in order; an unknown field is refused.
+QList<qsizetype> htmlColumns(const DataTable& books, const QStringList& fields) {
     QList<qsizetype> columns;
     for (const QString& field : fields) {
         if (!htmlFields().contains(field))
             throw UnknownFieldError(u"There is no field \""_s + field + u"\"."_s);
         columns.append(books.findColumn(booksColumnOfField(field)));
     }
+    return columns;
+}
+
+// The cover cell of a record whose picture is at `path`: its thumbnail, read once for every
+// disc that shares it, or nothing (and counted) when it cannot be read.
+void appendCoverCell(QString& html, const QString& path, const CoverThumbnail& covers,
+                     QHash<QString, std::optional<QByteArray>>& pictures, HtmlPage& page) {
+    html += u"<td class=\"cover\">"_s;
+    if (!path.trimmed().isEmpty()) {
+        auto picture = pictures.find(path);
+        if (picture == pictures.end())
+            picture = pictures.insert(path, covers(path));
+        if (*picture)
+            html += u"<img alt=\"\" src=\""_s + QString::fromLatin1(**picture) + u"\">"_s;
+        else
+            ++page.coversLeftOut;
+    }
+    html += u"</td>"_s;
+}
+
+} // namespace
+
+HtmlPage buildHtmlCatalog(const DataSet& catalog, const QStringList& fields,
+                          const CultureCollation& collation, const CoverThumbnail& covers) {
+    const DataTable& books = catalog.table(kBooks);
+    const QList<qsizetype> columns = htmlColumns(books, fields);
     const QSet<QString> out = idsOut(catalog);
     const QLocale& culture = collation.locale();
     const qsizetype total = books.rowCount();
@@ -217,20 +244,8 @@ HtmlPage buildHtmlCatalog(const DataSet& catalog, const QStringList& fields,
     for (const DataRow& row : books.rows()) {
         const bool isOut = !row.view(BookId).isEmpty() && out.contains(row.text(BookId));
         html += isOut ? u"<tr class=\"out\">"_s : u"<tr>"_s;
-        if (covers) {
-            html += u"<td class=\"cover\">"_s;
-            const QString path = row.text(BookCoverPicture);
-            if (!path.trimmed().isEmpty()) {
-                auto picture = pictures.find(path);
-                if (picture == pictures.end())
-                    picture = pictures.insert(path, covers(path));
-                if (*picture)
-                    html += u"<img alt=\"\" src=\""_s + QString::fromLatin1(**picture) + u"\">"_s;
-                else
-                    ++page.coversLeftOut;
-            }
-            html += u"</td>"_s;
-        }
+        if (covers)
+            appendCoverCell(html, row.text(BookCoverPicture), covers, pictures, page);
         for (const qsizetype column : columns) {
             html += u"<td>"_s;
             if (column >= 0)
