@@ -25,6 +25,9 @@ Output::Output(const QString& path, std::FILE* standardOutput)
 }
 
 void Output::write(QByteArrayView bytes) {
+    // An empty text may have no data at all, which fwrite must not be given.
+    if (bytes.isEmpty())
+        return;
     const bool written = m_standardOutput
                              ? std::fwrite(bytes.data(), 1, std::size_t(bytes.size()),
                                            m_standardOutput) == std::size_t(bytes.size())
