@@ -469,6 +469,14 @@ void SafeFile::discard() {
     }
 }
 
+std::optional<QString> writeWholeFile(const QString& path, QByteArrayView bytes) {
+    SafeFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes.data(), bytes.size()) == bytes.size() &&
+        file.commit())
+        return std::nullopt;
+    return file.failureReason();
+}
+
 QString writeFailureReason(int error, const QString& otherwise) {
     if (error == ENOSPC || error == EDQUOT)
         return u"No space left on the device"_s;

@@ -113,6 +113,11 @@ private:
     QString m_backupProblem;
 };
 
+// Replaces (or makes) the file at `path` with `bytes` as a SafeFile does, every byte on the disk
+// before the old file goes. Nothing when it is done, else the reason it could not be, for a
+// message; the file that was there is then as it was.
+std::optional<QString> writeWholeFile(const QString& path, QByteArrayView bytes);
+
 // Why a write failed, for a message: the system's error number `error` (0 if unknown), else
 // the device's own reason `otherwise`. A full disk says so plainly.
 QString writeFailureReason(int error, const QString& otherwise);

@@ -204,6 +204,13 @@ TEST(SafeFile, AFullDiskRefusesEverySaveAndKeepsTheOldFile) {
             }
             check.expect(contents(file) == old, u"the tool changed the old file"_s);
             check.expect(filesIn(disk) == before, u"tool left: "_s + filesIn(disk).join(u' '));
+            // A whole file of the same size, as the web page and a chart's picture are written.
+            const std::optional<QString> failure =
+                writeWholeFile(disk + u"/shelf.html"_s, QByteArray(size, 'x'));
+            check.expect(failure && failure->contains(u"No space left on the device"_s),
+                         u"whole file: "_s + failure.value_or(u"written"_s));
+            check.expect(filesIn(disk) == before,
+                         u"whole file left: "_s + filesIn(disk).join(u' '));
         });
         if (!found)
             GTEST_SKIP() << "no permission to mount a small file system here";

@@ -207,11 +207,9 @@ void StatisticsWindow::saveChart(int index) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     charts[chart]->grab().toImage().save(&buffer, "PNG");
-    catalog::SafeFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+    if (const auto failure = catalog::writeWholeFile(*path, png))
         m_desktop.showMessage(this,
                               u"The chart could not be saved as \""_s +
-                                  QDir::toNativeSeparators(*path) + u"\": "_s +
-                                  file.failureReason(),
+                                  QDir::toNativeSeparators(*path) + u"\": "_s + *failure,
                               u"Save Failed"_s, MessageIcon::Warning);
 }

@@ -20,12 +20,10 @@ void Form1::exportWebPage() {
     webPageDialog.fileName = *path;
     const reports::HtmlPage page =
         reports::buildHtmlCatalog(books, reports::defaultHtmlFields(), collation);
-    catalog::SafeFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(page.bytes) != page.bytes.size() ||
-        !file.commit()) {
+    if (const auto failure = catalog::writeWholeFile(*path, page.bytes)) {
         desktop().showMessage(this,
                               u"The web page could not be written to \"%1\": %2."_s.arg(
-                                  QDir::toNativeSeparators(*path), file.failureReason()),
+                                  QDir::toNativeSeparators(*path), *failure),
                               u"Export Failed"_s, MessageIcon::Warning);
     }
 }
