@@ -30,6 +30,10 @@ QString tableName(CatalogTable table) {
     return QString();
 }
 
+QString dvdCount(qsizetype count, const QLocale& locale) {
+    return locale.toString(qlonglong(count)) + (count == 1 ? u" DVD"_s : u" DVDs"_s);
+}
+
 QString booksColumnOfField(QStringView field) {
     return field == u"Year" ? columnNames(CatalogTable::Books)[BookYear] : field.toString();
 }

@@ -6,6 +6,8 @@
 
 #include "catalog/data_set.h"
 
+#include <QLocale>
+
 namespace catalog {
 
 inline constexpr QStringView kCatalogName = u"Catalog of Books";
@@ -79,6 +81,8 @@ enum LoanColumn : qsizetype {
 };
 
 QString tableName(CatalogTable table);
+// "1 DVD", "1,234 DVDs": a count of records as messages and pages say it, in `locale`'s digits.
+QString dvdCount(qsizetype count, const QLocale& locale = QLocale());
 // The column of "Books" that a search, filter or count field names: the column of that name,
 // except "Year", which names "Year Released".
 QString booksColumnOfField(QStringView field);

@@ -341,8 +341,7 @@ QJsonObject topJson(const TopValues& values) {
 
 QString spendingText(const Spending& spending, const QLocale& locale) {
     return currencyLabel(spending.currency) + u' ' + amountText(spending.hundredths, locale) +
-           u" on "_s + locale.toString(spending.dvds) +
-           (spending.dvds == 1 ? u" DVD"_s : u" DVDs"_s);
+           u" on "_s + catalog::dvdCount(spending.dvds, locale);
 }
 
 QString statsText(const CollectionStats& stats, const QLocale& locale) {

@@ -219,7 +219,7 @@ HtmlPage buildHtmlCatalog(const DataSet& catalog, const QStringList& fields,
     const QSet<QString> out = idsOut(catalog);
     const QLocale& culture = collation.locale();
     const qsizetype total = books.rowCount();
-    const QString counted = culture.toString(total) + (total == 1 ? u" DVD"_s : u" DVDs"_s);
+    const QString counted = dvdCount(total, culture);
 
     QString html;
     html.reserve(total * 160 + 8192);

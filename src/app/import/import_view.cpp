@@ -5,6 +5,7 @@
 #include "app/controls.h"
 #include "app/dock_layout.h"
 #include "app/form1.h"
+#include "catalog/catalog_schema.h"
 #include "catalog/culture_collation.h"
 #include "import/version1_import.h"
 
@@ -70,8 +71,7 @@ void Form1::button32_Click() {
     {
         CatalogChange step(*this, QString());
         result = legacy::importVersion1(dir->text(), books, catalog::CultureCollation());
-        step.rename(u"Import %1 %2"_s.arg(QLocale().toString(qlonglong(result.stored)),
-                                          result.stored == 1 ? u"DVD"_s : u"DVDs"_s));
+        step.rename(u"Import "_s + catalog::dvdCount(result.stored));
     }
     if (result.stored > 0) {
         bindGridToSnapshot();

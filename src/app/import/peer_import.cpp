@@ -5,6 +5,7 @@
 #include "app/form1.h"
 #include "app/import/peer_import_dialog.h"
 #include "app/records/data_table_model.h"
+#include "catalog/catalog_schema.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -17,10 +18,6 @@ namespace {
 // Settings key of the mapping a user made for files with one header.
 QString mappingKey(const QString& headerKey) {
     return u"import/mappings/"_s + headerKey;
-}
-
-QString dvdCount(qsizetype count) {
-    return QLocale().toString(qlonglong(count)) + (count == 1 ? u" DVD"_s : u" DVDs"_s);
 }
 
 } // namespace
@@ -53,8 +50,8 @@ void Form1::menuItem28_Click() {
         {
             CatalogChange step(*this, QString());
             report = peer::applyImport(books, plan, preview, mode, collation, QLocale(), progress);
-            step.rename(
-                u"Import %1 from %2"_s.arg(dvdCount(report.added + report.updated), fileName));
+            step.rename(u"Import %1 from %2"_s.arg(catalog::dvdCount(report.added + report.updated),
+                                                   fileName));
         }
         if (report.cancelled)
             return false;

@@ -146,9 +146,8 @@ void Form1::runFind() {
     const qsizetype total = findModel->total();
     findCount->setText(findModel->found() == 0
                            ? u"No DVD matches."_s
-                           : u"%1 of %2 %3"_s.arg(culture.toString(findModel->found()),
-                                                  culture.toString(total),
-                                                  total == 1 ? u"DVD"_s : u"DVDs"_s));
+                           : u"%1 of %2"_s.arg(culture.toString(findModel->found()),
+                                               catalog::dvdCount(total, culture)));
     if (findModel->found() > 0)
         findResults->setCurrentIndex(findModel->index(0, 0));
     lastFindMs = took.elapsed();
